@@ -1,0 +1,80 @@
+#include "console.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::string kPrompts = "Sprawdzamy ktora z liczb jest najwieksza\n"
+                             "Podaj liczbe a "
+                             "Podaj liczbe b "
+                             "Podaj liczbe c ";
+const std::string kA = "Najwieksza jest liczba a";
+const std::string kB = "Najwieksza jest liczba b";
+const std::string kC = "Najwieksza jest liczba c";
+
+class Maxpick : public testing::TestWithParam<Case> {};
+
+TEST_P(Maxpick, Answers)
+{
+    Outcome r = run(PROGRAM, GetParam().input);
+    EXPECT_EQ(r.output, kPrompts + GetParam().expected);
+    EXPECT_EQ(r.status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Largest, Maxpick, testing::Values(
+    Case{"A", "3\n2\n1\n", kA},
+    Case{"B", "1\n3\n2\n", kB},
+    Case{"C", "1\n2\n3\n", kC},
+    Case{"A_among_negatives", "-1\n-2\n-3\n", kA},
+    Case{"C_among_negatives", "-3\n-2\n-1\n", kC},
+    Case{"A_by_a_fraction", "2.5\n2.25\n2\n", kA},
+    Case{"B_by_a_tiny_margin", "1e-30\n2e-30\n0\n", kB}),
+    CaseName());
+
+// A shared largest value is named by its later letter.
+INSTANTIATE_TEST_SUITE_P(Ties, Maxpick, testing::Values(
+    Case{"All_equal", "2\n2\n2\n", kC},
+    Case{"A_equals_c", "5\n1\n5\n", kC},
+    Case{"B_equals_c", "1\n5\n5\n", kC},
+    Case{"A_equals_b_above_c", "5\n5\n1\n", kB},
+    Case{"A_equals_b_below_c", "1\n1\n5\n", kC},
+    Case{"Equal_as_floats", "1.00000001\n1\n0\n", kB},
+    Case{"Zero_and_minus_zero", "0\n-0\n-1\n", kB}),
+    CaseName());
+
+INSTANTIATE_TEST_SUITE_P(Input, Maxpick, testing::Values(
+    Case{"One_line", "1 3 2", kB},
+    Case{"Crlf_line_ends", "1\r\n3\r\n2\r\n", kB},
+    // The comma ends the first number; b and c stay zero.
+    Case{"Decimal_comma", "2,5\n1\n1\n", kA},
+    Case{"Letters_first", "x\n1\n2\n", kC},
+    Case{"Letters_third", "1\n2\nx\n", kB},
+    // Beyond the float range: the largest float of that sign, then zeros,
+    // whatever is typed after it.
+    Case{"Beyond_float_range", "1e39\n5\n7\n", kA},
+    Case{"Beyond_float_range_negative", "-1e39\n7\n5\n", kC},
+    Case{"Empty", "", kC}),
+    CaseName());
+
+TEST(MaxpickInput, ClosedStandardInputLeavesZeros)
+{
+    Outcome r = runWithClosedInput(PROGRAM);
+    EXPECT_EQ(r.output, kPrompts + kC);
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST(MaxpickDialogue, EachPromptIsVisibleBeforeItsAnswer)
+{
+    Dialogue d(PROGRAM);
+    EXPECT_EQ(d.readFor("a "), "Sprawdzamy ktora z liczb jest najwieksza\nPodaj liczbe a ");
+    d.answer("1\n");
+    EXPECT_EQ(d.readFor("b "), "Podaj liczbe b ");
+    d.answer("3\n");
+    EXPECT_EQ(d.readFor("c "), "Podaj liczbe c ");
+    d.answer("2\n");
+    Outcome r = d.finish();
+    EXPECT_EQ(r.output, kB);
+    EXPECT_EQ(r.status, 0);
+}
+
+} // namespace
