@@ -13,8 +13,9 @@ int main()
     // age does not fit in an int.
     std::cout << "od babci dostal " << 2LL * x << std::endl;
     std::cout << "od dziadka dostal " << x + 20LL << std::endl;
+    // The gap between 2x and x + 20 is x - 20 one way, 20 - x the other.
     if (2LL * x > x + 20LL)
-        std::cout << "fidek dostal wiecej od babci niz od dziadka o " << 2LL * x - (x + 20LL);
+        std::cout << "fidek dostal wiecej od babci niz od dziadka o " << x - 20LL;
     else
-        std::cout << "fidek dostal wiecej od dziadka niz od babci o " << x + 20LL - 2LL * x;
+        std::cout << "fidek dostal wiecej od dziadka niz od babci o " << 20LL - x;
 }
