@@ -3,14 +3,14 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 
 struct Outcome {
-    std::string output;
-    int status; // exit code, or 128 + signal number if a signal ended it
+    std::string output; // on Windows, with each CR LF read back as LF
+    int status; // exit code; on POSIX, 128 + signal number if a signal ended it
 };
 
 // One row of a program's case table.
@@ -26,6 +26,8 @@ std::ostream& operator<<(std::ostream& os, const Case& c);
 struct CaseName {
     template <class Info> std::string operator()(const Info& info) const { return info.param.name; }
 };
+
+class Process; // the running program, as the platform sees it
 
 // A running program. Output can be read while it still waits for input, so a
 // test can check that a prompt is visible before the answer is typed.
@@ -47,9 +49,7 @@ public:
     Outcome finish();
 
 private:
-    pid_t pid_ = -1;
-    int in_ = -1;  // our end of the program's standard input
-    int out_ = -1; // our end of the program's standard output
+    std::unique_ptr<Process> process_;
 };
 
 // Runs the program with `input` on standard input, followed by end of input.

@@ -1,5 +1,6 @@
 #include "console.h"
 
+#include <cfloat>
 #include <gtest/gtest.h>
 
 namespace {
@@ -14,13 +15,32 @@ const std::string kEquilateral = "Jest to trojkat rownoboczny\nPole wynosi ";
 const std::string kIsosceles = "Jest to trojkat rownoramienny\nPole wynosi ";
 const std::string kScalene = "Jest to trojkat roznoboczny\nPole wynosi ";
 
-class Sidekind : public testing::TestWithParam<Case> {};
+class Sidekind : public testing::TestWithParam<Case> {
+protected:
+    void expectAnswer()
+    {
+        Outcome r = run(PROGRAM, GetParam().input);
+        EXPECT_EQ(r.output, kPrompts + GetParam().expected);
+        EXPECT_EQ(r.status, 0);
+    }
+};
 
 TEST_P(Sidekind, Answers)
 {
-    Outcome r = run(PROGRAM, GetParam().input);
-    EXPECT_EQ(r.output, kPrompts + GetParam().expected);
-    EXPECT_EQ(r.status, 0);
+    expectAnswer();
+}
+
+// Rows whose sums need a long double with a 64-bit significand. Where it has
+// fewer bits (it is plain double with Visual C++, on Apple Silicon and on
+// 32-bit ARM) the program answers otherwise, and these rows say so.
+class SidekindWide : public Sidekind {};
+
+TEST_P(SidekindWide, Answers)
+{
+    if (LDBL_MANT_DIG < 64)
+        GTEST_SKIP() << "needs a long double with a 64-bit significand; this platform's has "
+                     << LDBL_MANT_DIG << " bits";
+    expectAnswer();
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, Sidekind, testing::Values(
@@ -70,14 +90,19 @@ INSTANTIATE_TEST_SUITE_P(Input, Sidekind, testing::Values(
     Case{"Empty", "", kNone}),
     CaseName());
 
-// The sums are compared unrounded: in float or double, 1 + 2^-60 is 1 and
-// each of the Tiny rows would be no triangle. The differences p - a, p - b,
-// p - c are extended too: taken in float, the last row's area is 3288.92.
+// The sums are compared unrounded. In float, 1 + 2^-30 is 1, so the first
+// row would be no triangle. The differences p - a, p - b, p - c are extended
+// too: taken in float, the second row's area is 3288.92.
 INSTANTIATE_TEST_SUITE_P(ExtendedPrecision, Sidekind, testing::Values(
+    Case{"Small_c", "1\n1\n9.3132257e-10\n", kIsosceles + "0"},
+    Case{"Differences", "8.29\n794.65\n794.24\n", kScalene + "3288.91"}),
+    CaseName());
+
+// In double as well, 1 + 2^-60 is 1 and each row would be no triangle.
+INSTANTIATE_TEST_SUITE_P(ExtendedPrecision, SidekindWide, testing::Values(
     Case{"Tiny_c", "1\n1\n8.6736174e-19\n", kIsosceles + "0"},
     Case{"Tiny_b", "1\n8.6736174e-19\n1\n", kIsosceles + "0"},
-    Case{"Tiny_a", "8.6736174e-19\n1\n1\n", kIsosceles + "0"},
-    Case{"Differences", "8.29\n794.65\n794.24\n", kScalene + "3288.91"}),
+    Case{"Tiny_a", "8.6736174e-19\n1\n1\n", kIsosceles + "0"}),
     CaseName());
 
 // The area stays right where Heron's product leaves the float range.
