@@ -12,13 +12,34 @@ const std::string kA = "Najwieksza jest liczba a";
 const std::string kB = "Najwieksza jest liczba b";
 const std::string kC = "Najwieksza jest liczba c";
 
-class Maxpick : public testing::TestWithParam<Case> {};
+class Maxpick : public testing::TestWithParam<Case> {
+protected:
+    void expectAnswer()
+    {
+        Outcome r = run(PROGRAM, GetParam().input);
+        EXPECT_EQ(r.output, kPrompts + GetParam().expected);
+        EXPECT_EQ(r.status, 0);
+    }
+};
 
 TEST_P(Maxpick, Answers)
 {
-    Outcome r = run(PROGRAM, GetParam().input);
-    EXPECT_EQ(r.output, kPrompts + GetParam().expected);
-    EXPECT_EQ(r.status, 0);
+    expectAnswer();
+}
+
+// Where libstdc++ and MinGW-w64 read a number one way and LLVM's libc++ (the
+// library of macOS) another. These rows pin the first way and say why they
+// are skipped under libc++.
+class MaxpickReading : public Maxpick {};
+
+TEST_P(MaxpickReading, Answers)
+{
+#ifdef _LIBCPP_VERSION
+    GTEST_SKIP() << "libc++ reads numbers otherwise: it takes the letters a-f, x and p into a "
+                    "number and then fails the whole read, and it fails the read of a number "
+                    "too small for a float instead of reading 0";
+#endif
+    expectAnswer();
 }
 
 INSTANTIATE_TEST_SUITE_P(Largest, Maxpick, testing::Values(
@@ -54,6 +75,17 @@ INSTANTIATE_TEST_SUITE_P(Input, Maxpick, testing::Values(
     Case{"Beyond_float_range", "1e39\n5\n7\n", kA},
     Case{"Beyond_float_range_negative", "-1e39\n7\n5\n", kC},
     Case{"Empty", "", kC}),
+    CaseName());
+
+INSTANTIATE_TEST_SUITE_P(Input, MaxpickReading, testing::Values(
+    // a is 12; the read of b fails on the letters, so b and c are zero.
+    Case{"Letters_right_after_a_number", "12abc 5 3", kA},
+    // Only decimal numbers: a is 0 and the read of b fails on the x.
+    Case{"Hexadecimal_float", "0x1p3 1 2", kC},
+    Case{"Inf_is_not_a_number", "inf 1 2", kC},
+    Case{"Nan_is_not_a_number", "nan 1 2", kC},
+    // Too small for a float: read as 0, and the reads go on.
+    Case{"Underflow_reads_as_zero", "1e-50 5 3", kB}),
     CaseName());
 
 TEST(MaxpickInput, ClosedStandardInputLeavesZeros)
