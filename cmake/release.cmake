@@ -1,0 +1,37 @@
+# Makes every package of a release into build/release, with SHA256SUMS:
+#
+#   cmake -P cmake/release.cmake
+#
+# run from anywhere in a clone. Each package comes from a fresh build with its
+# release-* workflow preset. The time stamped into the packages is the last
+# commit's (SOURCE_DATE_EPOCH, unless it is set already), so the same commit
+# gives the same bytes, wherever and whenever it is built.
+cmake_minimum_required(VERSION 3.25)
+get_filename_component(root "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+set(release "${root}/build/release")
+
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+  execute_process(COMMAND git log -1 --format=%ct WORKING_DIRECTORY "${root}"
+                  OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  set(ENV{SOURCE_DATE_EPOCH} "${epoch}")
+endif()
+message(STATUS "SOURCE_DATE_EPOCH=$ENV{SOURCE_DATE_EPOCH}")
+
+file(REMOVE_RECURSE "${release}")
+foreach(preset release-deb release-linux-x86_64 release-linux-aarch64 release-linux-armhf release-windows)
+  message(STATUS "=== ${preset}")
+  execute_process(COMMAND "${CMAKE_COMMAND}" --workflow --preset ${preset} --fresh
+                  WORKING_DIRECTORY "${root}" COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
+file(REMOVE_RECURSE "${release}/_CPack_Packages") # CPack's staging folders
+
+# SHA256SUMS, as sha256sum writes it and sha256sum -c reads it.
+file(GLOB packages RELATIVE "${release}" "${release}/*")
+list(SORT packages)
+set(sums "")
+foreach(package IN LISTS packages)
+  file(SHA256 "${release}/${package}" sum)
+  string(APPEND sums "${sum}  ${package}\n")
+endforeach()
+file(WRITE "${release}/SHA256SUMS" "${sums}")
+message(STATUS "${release}:\n${sums}")
