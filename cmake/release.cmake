@@ -12,15 +12,22 @@ set(release "${root}/build/release")
 
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
   execute_process(COMMAND git log -1 --format=%ct WORKING_DIRECTORY "${root}"
-                  OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+                  OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed)
+  if(failed OR NOT epoch MATCHES "^[0-9]+$")
+    message(FATAL_ERROR "${root} is not a git clone with a commit: set SOURCE_DATE_EPOCH to the "
+                        "time to stamp into the packages, in seconds since 1970")
+  endif()
   set(ENV{SOURCE_DATE_EPOCH} "${epoch}")
 endif()
 message(STATUS "SOURCE_DATE_EPOCH=$ENV{SOURCE_DATE_EPOCH}")
 
+# The folders in a package are made with the permissions the umask leaves,
+# so the builds run with umask 022 (rwxr-xr-x), whatever the caller's.
 file(REMOVE_RECURSE "${release}")
 foreach(preset release-deb release-linux-x86_64 release-linux-aarch64 release-linux-armhf release-windows)
   message(STATUS "=== ${preset}")
-  execute_process(COMMAND "${CMAKE_COMMAND}" --workflow --preset ${preset} --fresh
+  execute_process(COMMAND sh -c "umask 022 && exec \"$@\"" sh
+                          "${CMAKE_COMMAND}" --workflow --preset ${preset} --fresh
                   WORKING_DIRECTORY "${root}" COMMAND_ERROR_IS_FATAL ANY)
 endforeach()
 file(REMOVE_RECURSE "${release}/_CPack_Packages") # CPack's staging folders
