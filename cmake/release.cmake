@@ -2,7 +2,8 @@
 #
 #   cmake -P cmake/release.cmake
 #
-# run from anywhere in a clone. Each package comes from a fresh build with its
+# from the root of a clone (the packages go into that clone's build/release,
+# wherever the command is run from). Each package comes from a fresh build with its
 # release-* workflow preset. The time stamped into the packages is the last
 # commit's (SOURCE_DATE_EPOCH, unless it is set already), so the same commit
 # gives the same bytes, wherever and whenever it is built.
