@@ -25,7 +25,7 @@ message(STATUS "SOURCE_DATE_EPOCH=$ENV{SOURCE_DATE_EPOCH}")
 # The folders in a package are made with the permissions the umask leaves,
 # so the builds run with umask 022 (rwxr-xr-x), whatever the caller's.
 file(REMOVE_RECURSE "${release}")
-foreach(preset release-deb release-linux-x86_64 release-linux-aarch64 release-linux-armhf release-windows)
+foreach(preset release-deb release-linux-x86_64 release-linux-aarch64 release-linux-arm release-windows)
   message(STATUS "=== ${preset}")
   execute_process(COMMAND sh -c "umask 022 && exec \"$@\"" sh
                           "${CMAKE_COMMAND}" --workflow --preset ${preset} --fresh
