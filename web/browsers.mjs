@@ -1,0 +1,147 @@
+// The three browser engines, headless, behind one small interface:
+// Chromium and Firefox ESR driven by puppeteer-core, WebKitGTK by its
+// WebDriver (MiniBrowser, on a virtual display) through selenium-webdriver. Each is Debian's own
+// browser; nothing is downloaded.
+//
+//   const browser = await launch("chromium");
+//   await browser.open(url);
+//   await browser.type("3 4 5");          // into the page's line field
+//   await browser.press("Enter");         // or "Control+d"
+//   await browser.evaluate(fn, ...args);  // fn runs in the page
+//   browser.requests                      // every URL the page asked for (not WebKit)
+//   await browser.close();
+import puppeteer from "puppeteer-core";
+import { Builder, By, Key } from "selenium-webdriver";
+import { spawn } from "node:child_process";
+import { existsSync } from "node:fs";
+import { createServer } from "node:net";
+
+export const engines = ["chromium", "firefox", "webkit"];
+
+const chromiumArgs = [
+  "--no-sandbox", // as root in CI
+  "--disable-gpu",
+  "--disable-background-networking",
+  "--disable-component-update",
+  "--disable-sync",
+  "--no-first-run",
+  "--disable-quic",
+];
+
+export async function launch(engine) {
+  if (engine === "webkit") return launchWebKit();
+  const browser = await puppeteer.launch(
+    engine === "chromium"
+      ? { browser: "chrome", executablePath: "/usr/bin/chromium", headless: true, args: chromiumArgs }
+      : { browser: "firefox", executablePath: "/usr/bin/firefox-esr", headless: true },
+  );
+  const page = await browser.newPage();
+  const requests = [];
+  page.on("request", (request) => requests.push(request.url()));
+  return {
+    engine,
+    requests,
+    page,
+    async open(url) {
+      await page.goto(url, { waitUntil: "load" });
+    },
+    evaluate: (fn, ...args) => page.evaluate(fn, ...args),
+    type: (text) => page.type("#input", text),
+    async press(keys) {
+      const parts = keys.split("+");
+      const key = parts.pop();
+      for (const modifier of parts) await page.keyboard.down(modifier);
+      await page.keyboard.press(key);
+      for (const modifier of parts.reverse()) await page.keyboard.up(modifier);
+    },
+    click: (selector) => page.click(selector),
+    close: () => browser.close(),
+  };
+}
+
+const webKitBrowser = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
+
+// A child process, and the first line it writes on the given stream.
+function start(command, args, options, stream = "stdout") {
+  const child = spawn(command, args, { stdio: ["ignore", "pipe", "pipe"], ...options });
+  const firstLine = new Promise((resolve, reject) => {
+    let text = "";
+    child[stream].on("data", (chunk) => {
+      text += chunk;
+      if (text.includes("\n")) resolve(text.split("\n")[0]);
+    });
+    child.on("exit", (code) => reject(new Error(`${command} ended (${code}): ${text}`)));
+  });
+  return { child, firstLine };
+}
+
+const freePort = () =>
+  new Promise((resolve) => {
+    const server = createServer().listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+
+// MiniBrowser needs a display even when nothing is shown: a virtual one.
+async function launchWebKit() {
+  if (!existsSync(webKitBrowser)) throw new Error(`no ${webKitBrowser} (Debian: webkit2gtk-driver)`);
+  const xvfb = start("Xvfb", ["-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"]);
+  const display = `:${await xvfb.firstLine}`;
+  const port = await freePort();
+  const service = spawn("WebKitWebDriver", [`--port=${port}`], { stdio: "ignore", env: { ...process.env, DISPLAY: display } });
+  let driver;
+  for (let attempt = 0; !driver; attempt++) {
+    try {
+      driver = await new Builder()
+        .usingServer(`http://127.0.0.1:${port}`)
+        .withCapabilities({
+          browserName: "MiniBrowser",
+          "webkitgtk:browserOptions": { binary: webKitBrowser, args: ["--automation"] },
+        })
+        .build();
+    } catch (e) {
+      if (attempt === 50) throw e;
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+  }
+  const keyOf = { Enter: Key.ENTER, Control: Key.CONTROL };
+  const field = () => driver.findElement(By.id("input"));
+  return {
+    engine: "webkit",
+    requests: null,
+    async open(url) {
+      await driver.get(url);
+    },
+    // As puppeteer's evaluate: the function's value, awaited in the page.
+    async evaluate(fn, ...args) {
+      if (typeof fn === "string") fn = `() => (${fn})`; // an expression
+      const value = await driver.executeAsyncScript(
+        `const done = arguments[arguments.length - 1];
+         Promise.resolve((${fn}).apply(null, Array.from(arguments).slice(0, -1)))
+           .then((value) => done({ value }), (e) => done({ error: String(e) }));`,
+        ...args,
+      );
+      if ("error" in value) throw new Error(value.error);
+      return value.value;
+    },
+    type: async (text) => field().sendKeys(text),
+    // By actions, not Key.chord: WebKit types the chord's closing NULL key
+    // into the field as a character.
+    async press(keys) {
+      const parts = keys.split("+").map((part) => keyOf[part] ?? part);
+      const key = parts.pop();
+      let actions = driver.actions();
+      for (const modifier of parts) actions = actions.keyDown(modifier);
+      actions = actions.keyDown(key).keyUp(key);
+      for (const modifier of parts.reverse()) actions = actions.keyUp(modifier);
+      await actions.perform();
+    },
+    click: async (selector) => (await driver.findElement(By.css(selector))).click(),
+    async close() {
+      await driver.quit().catch(() => {});
+      service.kill();
+      xvfb.child.kill();
+    },
+  };
+}

@@ -1,0 +1,215 @@
+// The web page, opened from a file in headless Chromium, Firefox and WebKit
+// and typed into as a learner would. What each program writes there must be
+// what the native program writes for the same input.
+//
+//   PAGE=<the built .html> NATIVE_PROGRAMS=<folder of native programs> \
+//     [ENGINES=chromium,firefox,webkit] node --test test/
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
+import { readFileSync } from "node:fs";
+import { createRequire } from "node:module";
+import { join, resolve } from "node:path";
+import { pathToFileURL } from "node:url";
+import { engines, launch } from "../browsers.mjs";
+
+const { PAGE, NATIVE_PROGRAMS, ENGINES } = process.env;
+if (!PAGE || !NATIVE_PROGRAMS)
+  throw new Error("set PAGE to the built page and NATIVE_PROGRAMS to a folder holding the native programs");
+const pageUrl = pathToFileURL(resolve(PAGE)).href;
+
+// Each program's dialogue: the prompt that must be on the screen last before
+// each line is typed ("" where the program writes none), and the line.
+const dialogues = [
+  ["sidekind", [["Podaj dlugosc pierwszego boku ", "3"], ["Podaj dlugosc drugiego boku ", "4"], ["Podaj dlugosc trzeciego bouk ", "5"]]],
+  ["maxpick", [["Podaj liczbe a ", "2.5"], ["Podaj liczbe b ", "-1"], ["Podaj liczbe c ", "2.25"]]],
+  ["giftgap", [["Podaj prosze ile masz lat ", "25"]]],
+  ["divprompt", [["Podaj pierwsza liczbe", "10"], ["Podaj druga liczbe", "5"]]],
+  ["divprompt", [["Podaj pierwsza liczbe", "5"], ["Podaj druga liczbe", "0"]]],
+  ["divtest", [["", "12"], ["", "5"]]],
+  ["signcheck", [["", "-5"]]],
+  ["evenum", [["Sprawdzamy czy liczba jest parzysta\n", "7"]]],
+];
+
+// What the native program writes for these lines, as the page shows it.
+function native(program, lines) {
+  const run = spawnSync(join(NATIVE_PROGRAMS, program), { input: lines.map((line) => `${line}\n`).join("") });
+  assert.equal(run.status, 0, `${program}: ${run.error ?? run.stderr}`);
+  return new TextDecoder("windows-1250").decode(run.stdout);
+}
+
+// The page's parts, read in the page.
+const screenText = () => document.getElementById("screen").textContent;
+const programText = () =>
+  Array.from(document.getElementById("screen").childNodes)
+    .filter((node) => !node.classList?.contains("typed"))
+    .map((node) => node.textContent)
+    .join("");
+const state = () => document.getElementById("program").dataset.state;
+
+for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
+  describe(engine, () => {
+    let browser;
+    before(async () => {
+      browser = await launch(engine);
+    });
+    after(() => browser?.close());
+
+    async function until(what, fn, expected) {
+      let got;
+      for (const stop = Date.now() + 10000; Date.now() < stop; ) {
+        got = await browser.evaluate(fn);
+        if (got === expected) return;
+        await new Promise((resolve) => setTimeout(resolve, 20));
+      }
+      assert.equal(got, expected, what);
+    }
+    const screenShows = (text) => until("the screen", screenText, text);
+    const ended = () => until("the program's state", state, "ended");
+    // The page afresh, with the program open.
+    async function open(program) {
+      await browser.open("about:blank");
+      await browser.open(`${pageUrl}#${program}`);
+      await until("the program's state", state, "waiting");
+    }
+    async function enter(line) {
+      await browser.type(line);
+      await browser.press("Enter");
+    }
+
+    for (const [program, steps] of dialogues) {
+      const lines = steps.map(([, line]) => line);
+      test(`${program} ${lines.join(" ")}: each prompt shown before its line, the native program's output`, async () => {
+        const output = native(program, lines);
+        await open(program);
+        // As a terminal shows it: each line echoed after its prompt.
+        let shown = "";
+        let rest = output;
+        for (const [prompt, line] of steps) {
+          const end = rest.indexOf(prompt) + prompt.length;
+          assert.ok(end >= prompt.length, `the native ${program} writes ${JSON.stringify(prompt)}`);
+          shown += rest.slice(0, end);
+          rest = rest.slice(end);
+          await screenShows(shown);
+          assert.equal(await browser.evaluate(state), "waiting");
+          await enter(line);
+          shown += `${line}\n`;
+        }
+        await ended();
+        assert.equal(await browser.evaluate(programText), output);
+        assert.equal(await browser.evaluate(screenText), shown + rest);
+      });
+    }
+
+    test("divprompt writes the zero-divisor message with its Polish letter", async () => {
+      await open("divprompt");
+      await enter("5 0");
+      await ended();
+      assert.match(await browser.evaluate(screenText), /Nie można dzielic przez zero\n$/);
+    });
+
+    test("Ctrl+D sends the text typed so far, and on an empty line ends the input", async () => {
+      await open("evenum");
+      await browser.type("7");
+      await browser.press("Control+d");
+      await screenShows("Sprawdzamy czy liczba jest parzysta\n7");
+      assert.equal(await browser.evaluate(state), "waiting"); // the number might go on
+      await browser.press("Control+d");
+      await ended();
+      await screenShows("Sprawdzamy czy liczba jest parzysta\n7liczba nieparzysta");
+
+      await open("signcheck");
+      await browser.press("Control+d");
+      await ended();
+      await screenShows("jest to zero");
+    });
+
+    test("the end-of-input button ends the input", async () => {
+      await open("maxpick");
+      await browser.click("#end");
+      await ended();
+      assert.equal(await browser.evaluate(programText), native("maxpick", []));
+    });
+
+    test("a restart runs the program again from its start", async () => {
+      await open("sidekind");
+      await enter("1 2 3");
+      await ended();
+      await browser.click("#restart");
+      await screenShows("Podaj dlugosci bokow trojkata\nPodaj dlugosc pierwszego boku ");
+      assert.equal(await browser.evaluate(state), "waiting");
+      await enter("3 4 5");
+      await ended();
+      assert.equal(await browser.evaluate(programText), native("sidekind", ["3 4 5"]));
+    });
+
+    test("pasted lines are entered one by one; the rest stays in the field", async () => {
+      // Through the clipboard, as a learner pastes: copied from a text box
+      // put on the page for the test, pasted into the line field.
+      const paste = async (text) => {
+        await browser.evaluate(`(${(text) => {
+          const box = document.createElement("textarea");
+          box.id = "copied";
+          box.value = text;
+          document.body.prepend(box);
+          box.select();
+        }})(${JSON.stringify(text)})`);
+        await browser.press("Control+c");
+        await browser.evaluate(() => {
+          document.getElementById("copied").remove();
+          document.getElementById("input").focus();
+        });
+        await browser.press("Control+v");
+      };
+      await open("sidekind");
+      await paste("3 4 5\n");
+      await ended();
+      assert.equal(await browser.evaluate(programText), native("sidekind", ["3 4 5"]));
+
+      await open("maxpick");
+      await paste("1\r\n3\r\n2");
+      await screenShows("Sprawdzamy ktora z liczb jest najwieksza\nPodaj liczbe a 1\nPodaj liczbe b 3\nPodaj liczbe c ");
+      assert.equal(await browser.evaluate(() => document.getElementById("input").value), "2");
+      await browser.press("Enter");
+      await ended();
+      assert.equal(await browser.evaluate(programText), native("maxpick", ["1", "3", "2"]));
+    });
+
+    test("nothing is loaded but the file itself", async () => {
+      await open("sidekind");
+      await enter("3 4 5");
+      await ended();
+      assert.deepEqual(await browser.evaluate(() => performance.getEntriesByType("resource").map((e) => e.name)), []);
+      if (browser.requests) {
+        const page = pageUrl.split("#")[0];
+        const others = browser.requests.filter((url) => url.split("#")[0] !== page && url !== "about:blank" && !url.startsWith("data:"));
+        assert.deepEqual(others, []);
+      }
+    });
+
+    if (engine === "chromium") {
+      test("axe-core finds no accessibility violations", async () => {
+        const axe = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
+        await open("divprompt");
+        await enter("5 0");
+        await ended();
+        await browser.evaluate(() => document.querySelectorAll("details").forEach((d) => (d.open = true)));
+        await browser.evaluate(axe);
+        for (const scheme of ["light", "dark"]) {
+          await browser.page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: scheme }]);
+          const violations = await browser.evaluate(async () =>
+            (await window.axe.run(document)).violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(", ")}`),
+          );
+          assert.deepEqual(violations, [], `in the ${scheme} colour scheme`);
+        }
+      });
+
+      test("no sideways scrolling on a 360 px wide phone screen", async () => {
+        await browser.page.setViewport({ width: 360, height: 740, isMobile: true, hasTouch: true });
+        await open("sidekind");
+        await browser.evaluate(() => document.querySelectorAll("details").forEach((d) => (d.open = true)));
+        assert.equal(await browser.evaluate(() => document.documentElement.scrollWidth), 360);
+      });
+    }
+  });
+}
