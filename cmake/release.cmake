@@ -1,4 +1,5 @@
-# Makes every package of a release into build/release, with SHA256SUMS:
+# Makes every package of a release, and the web page, into build/release,
+# with SHA256SUMS:
 #
 #   cmake -P cmake/release.cmake
 #
@@ -25,13 +26,17 @@ message(STATUS "SOURCE_DATE_EPOCH=$ENV{SOURCE_DATE_EPOCH}")
 # The folders in a package are made with the permissions the umask leaves,
 # so the builds run with umask 022 (rwxr-xr-x), whatever the caller's.
 file(REMOVE_RECURSE "${release}")
-foreach(preset release-deb release-linux-x86_64 release-linux-aarch64 release-linux-arm release-windows)
+foreach(preset release-deb release-linux-x86_64 release-linux-aarch64 release-linux-arm release-windows
+               release-web)
   message(STATUS "=== ${preset}")
   execute_process(COMMAND sh -c "umask 022 && exec \"$@\"" sh
                           "${CMAKE_COMMAND}" --workflow --preset ${preset} --fresh
                   WORKING_DIRECTORY "${root}" COMMAND_ERROR_IS_FATAL ANY)
 endforeach()
 file(REMOVE_RECURSE "${release}/_CPack_Packages") # CPack's staging folders
+# The web page is one file, made by the build itself.
+file(GLOB page "${root}/build/release-build/web/*.html")
+file(COPY ${page} DESTINATION "${release}" FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 
 # SHA256SUMS, as sha256sum writes it and sha256sum -c reads it.
 file(GLOB packages RELATIVE "${release}" "${release}/*")

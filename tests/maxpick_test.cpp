@@ -34,7 +34,7 @@ class MaxpickReading : public Maxpick {};
 
 TEST_P(MaxpickReading, Answers)
 {
-#ifdef _LIBCPP_VERSION
+#ifdef PROGRAMS_USE_LIBCXX
     GTEST_SKIP() << "libc++ reads numbers otherwise: it takes the letters a-f, x and p into a "
                     "number and then fails the whole read, and it fails the read of a number "
                     "too small for a float instead of reading 0";

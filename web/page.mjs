@@ -161,19 +161,17 @@ input.addEventListener("keydown", (event) => {
 endButton.addEventListener("click", endOfInput);
 
 // Pasted lines are entered one by one; text after the last line break stays
-// in the field.
+// in the field. (The field itself would drop the line breaks.) A paste
+// without one is left to the browser.
 input.addEventListener("paste", (event) => {
+  const lines = (event.clipboardData?.getData("text/plain") ?? "").split(/\r\n?|\n/);
+  if (lines.length === 1) return;
   event.preventDefault();
-  const lines = event.clipboardData.getData("text/plain").split(/\r\n?|\n/);
   const last = lines.pop();
-  if (lines.length > 0) {
-    // (The field itself would drop the line breaks.)
-    lines[0] = input.value.slice(0, input.selectionStart) + lines[0];
-    input.value = input.value.slice(input.selectionEnd);
-    input.setSelectionRange(0, 0);
-    for (const line of lines) type(`${line}\n`);
-  }
-  input.setRangeText(last, input.selectionStart, input.selectionEnd, "end");
+  lines[0] = input.value.slice(0, input.selectionStart) + lines[0];
+  input.value = last + input.value.slice(input.selectionEnd);
+  input.setSelectionRange(last.length, last.length);
+  for (const line of lines) type(`${line}\n`);
 });
 
 restartButton.addEventListener("click", () => {

@@ -1,0 +1,111 @@
+// Measures the web page in headless Chromium beside the native program:
+//
+//   node web/bench.mjs <page.html> <native sidekind> [answers]
+//
+// - the page's load, from navigation to the first prompt on the screen;
+// - Enter to the answer on the screen (the median over the answers, 20 by
+//   default), beside the native program's whole run for the same input,
+//   measured here in the same run, and the ratio of the two;
+// - the page's size, as it is and gzipped;
+// - Lighthouse's mobile audit of the page served from 127.0.0.1.
+// A measurement, not a test: nothing here passes or fails.
+import { spawnSync } from "node:child_process";
+import { readFileSync } from "node:fs";
+import { createServer } from "node:http";
+import { resolve } from "node:path";
+import { pathToFileURL } from "node:url";
+import { gzipSync } from "node:zlib";
+import lighthouse from "lighthouse";
+import { launch } from "./browsers.mjs";
+
+const [pagePath, nativePath, count = "20"] = process.argv.slice(2);
+if (!pagePath || !nativePath) {
+  process.stderr.write("usage: node web/bench.mjs <page.html> <native sidekind> [answers]\n");
+  process.exit(2);
+}
+const answers = Number(count);
+const input = "3 4 5";
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const ms = (value) => `${value.toFixed(2)} ms`;
+
+const browser = await launch("chromium");
+const { page } = browser;
+
+// Load: navigation start to the first prompt, by the page's own clock.
+const loads = [];
+for (let i = 0; i < 5; i++) {
+  await page.goto("about:blank");
+  await page.goto(`${pathToFileURL(resolve(pagePath)).href}#sidekind`);
+  const shown = await page.waitForFunction(
+    () => document.getElementById("screen").textContent.endsWith("pierwszego boku ") && performance.now(),
+    { polling: "mutation" },
+  );
+  loads.push(await shown.jsonValue());
+}
+
+// Enter to answer: from the Enter key's event to the answer in the screen.
+const times = [];
+for (let i = 0; i < answers; i++) {
+  await page.click("#restart");
+  await page.waitForFunction(() => document.getElementById("program").dataset.state === "waiting");
+  await page.type("#input", input);
+  // The observer is in place before the key is pressed.
+  await page.evaluate(() => {
+    const screen = document.getElementById("screen");
+    let start;
+    document.getElementById("input").addEventListener("keydown", () => (start = performance.now()), { once: true });
+    window.answered = new Promise((done) => {
+      new MutationObserver((_, observer) => {
+        if (!screen.textContent.includes("Pole wynosi")) return;
+        observer.disconnect();
+        done(performance.now() - start);
+      }).observe(screen, { childList: true, subtree: true, characterData: true });
+    });
+  });
+  await page.keyboard.press("Enter");
+  const elapsed = page.evaluate(() => window.answered);
+  times.push(await elapsed);
+}
+
+// The native program's whole run: start, answer, exit.
+const native = [];
+for (let i = 0; i < answers; i++) {
+  const start = process.hrtime.bigint();
+  const run = spawnSync(nativePath, { input });
+  native.push(Number(process.hrtime.bigint() - start) / 1e6);
+  if (run.status !== 0) throw new Error(`${nativePath} ended with ${run.status}`);
+}
+await browser.close();
+
+const html = readFileSync(pagePath);
+console.log(`page: ${html.length} bytes, ${gzipSync(html, { level: 9 }).length} gzipped`);
+console.log(`load to the first prompt: median ${ms(median(loads))} of ${loads.length}`);
+console.log(`Enter to the answer on the page: median ${ms(median(times))} of ${answers}`);
+console.log(`the native program's whole run: median ${ms(median(native))} of ${answers}`);
+console.log(`ratio, page to native: ${(median(times) / median(native)).toFixed(2)}`);
+
+// Lighthouse, mobile (its default), on the page served from 127.0.0.1.
+// Served as a static host serves it: gzipped, and nothing else there.
+const served = gzipSync(html, { level: 9 });
+const server = createServer((request, response) => {
+  if (request.url !== "/") {
+    response.writeHead(404, { "content-type": "text/plain" });
+    response.end("not found\n");
+    return;
+  }
+  response.writeHead(200, { "content-type": "text/html; charset=utf-8", "content-encoding": "gzip" });
+  response.end(served);
+});
+await new Promise((done) => server.listen(0, "127.0.0.1", done));
+const audited = await launch("chromium");
+const result = await lighthouse(`http://127.0.0.1:${server.address().port}/`, { logLevel: "error" }, undefined, audited.page);
+await audited.close();
+server.close();
+const scores = Object.values(result.lhr.categories).map(({ title, score }) => `${title} ${Math.round(score * 100)}`);
+console.log(`Lighthouse (mobile): ${scores.join(", ")}`);
+for (const { title, auditRefs } of Object.values(result.lhr.categories)) {
+  const short = auditRefs
+    .map(({ id, weight }) => ({ weight, audit: result.lhr.audits[id] }))
+    .filter(({ weight, audit }) => weight > 0 && audit.score !== null && audit.score < 1);
+  for (const { audit } of short) console.log(`  ${title}: ${audit.title} (${audit.displayValue ?? audit.score})`);
+}
