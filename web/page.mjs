@@ -98,12 +98,19 @@ async function update(s) {
   if (!running && typing) restartButton.focus();
 }
 
+// Says what went wrong, should a program fail to compile or run.
+function failed(error) {
+  section.dataset.state = "failed";
+  input.disabled = endButton.disabled = true;
+  status.textContent = `Nie udało się uruchomić programu: ${error}`;
+}
+
 // Changes to a session are queued, so runs happen one after another.
 function change(s, what) {
   s.running = s.running.then(() => {
     if (s !== session || s.ended) return;
     what(s);
-    return update(s);
+    return update(s).catch(failed);
   });
   return s.running;
 }
@@ -129,7 +136,7 @@ async function open(name, { focus = true } = {}) {
   section.hidden = false;
   if (location.hash !== `#${name}`) history.replaceState(null, "", `#${name}`);
   const s = session;
-  s.running = update(s);
+  s.running = update(s).catch(failed);
   await s.running;
   if (focus && s === session) input.focus();
 }
