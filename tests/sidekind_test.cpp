@@ -35,11 +35,16 @@ TEST_P(Sidekind, Answers)
 // 32-bit ARM) the program answers otherwise, and these rows say so.
 class SidekindWide : public Sidekind {};
 
+// The programs' long double, where they are built otherwise than the tests.
+#ifndef PROGRAMS_LDBL_MANT_DIG
+#define PROGRAMS_LDBL_MANT_DIG LDBL_MANT_DIG
+#endif
+
 TEST_P(SidekindWide, Answers)
 {
-    if (LDBL_MANT_DIG < 64)
+    if (PROGRAMS_LDBL_MANT_DIG < 64)
         GTEST_SKIP() << "needs a long double with a 64-bit significand; this platform's has "
-                     << LDBL_MANT_DIG << " bits";
+                     << PROGRAMS_LDBL_MANT_DIG << " bits";
     expectAnswer();
 }
 
