@@ -101,6 +101,22 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       });
     }
 
+    test("the list opens a program, which waits for its first line; its source is shown on request", async () => {
+      await browser.open("about:blank");
+      await browser.open(pageUrl);
+      const names = await browser.evaluate(() => Array.from(document.querySelectorAll("#programs button"), (b) => b.dataset.program));
+      assert.deepEqual(names, ["sidekind", "maxpick", "giftgap", "divprompt", "divtest", "signcheck", "evenum"]);
+      assert.equal(await browser.evaluate(() => document.getElementById("program").hidden), true);
+      await browser.click('#programs button[data-program="giftgap"]');
+      await screenShows("Podaj prosze ile masz lat ");
+      assert.equal(await browser.evaluate(() => document.activeElement.id), "input");
+      await browser.click("#source summary");
+      assert.equal(
+        await browser.evaluate(() => document.getElementById("source-code").checkVisibility() && document.getElementById("source-code").textContent),
+        readFileSync(new URL("../../giftgap/main.cpp", import.meta.url), "utf8"),
+      );
+    });
+
     test("divprompt writes the zero-divisor message with its Polish letter", async () => {
       await open("divprompt");
       await enter("5 0");
