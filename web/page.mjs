@@ -81,10 +81,6 @@ async function update(s) {
     span.textContent = text;
     spans.push(span);
   }
-  if (exitStatus !== null) {
-    const rest = output.decode();
-    if (rest) spans.push(document.createTextNode(rest));
-  }
   s.shown = events.length;
   screen.append(...spans);
   screen.scrollTop = screen.scrollHeight;
@@ -123,7 +119,7 @@ function type(text, { ended = false } = {}) {
   });
 }
 
-async function open(name, { focus = true } = {}) {
+async function open(name) {
   if (!data[name]) return;
   session = newSession(name);
   for (const button of document.querySelectorAll("#programs button"))
@@ -138,7 +134,7 @@ async function open(name, { focus = true } = {}) {
   const s = session;
   s.running = update(s).catch(failed);
   await s.running;
-  if (focus && s === session) input.focus();
+  if (s === session) input.focus();
 }
 
 for (const button of document.querySelectorAll("#programs button"))
