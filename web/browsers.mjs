@@ -1,7 +1,7 @@
 // The three browser engines, headless, behind one small interface:
 // Chromium and Firefox ESR driven by puppeteer-core, WebKitGTK by its
-// WebDriver (MiniBrowser, on a virtual display) through selenium-webdriver. Each is Debian's own
-// browser; nothing is downloaded.
+// WebDriver (MiniBrowser, on a virtual display) through selenium-webdriver.
+// Each is Debian's own browser; nothing is downloaded.
 //
 //   const browser = await launch("chromium");
 //   await browser.open(url);
@@ -13,7 +13,7 @@
 import puppeteer from "puppeteer-core";
 import { Builder, By, Key } from "selenium-webdriver";
 import { spawn } from "node:child_process";
-import { existsSync } from "node:fs";
+import { existsSync, readdirSync } from "node:fs";
 import { createServer } from "node:net";
 
 export const engines = ["chromium", "firefox", "webkit"];
@@ -59,14 +59,21 @@ export async function launch(engine) {
   };
 }
 
-const webKitBrowser = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
+// WebKitGTK's browser, where Debian puts it for this machine's processor.
+function findWebKitBrowser() {
+  for (const triplet of readdirSync("/usr/lib")) {
+    const browser = `/usr/lib/${triplet}/webkit2gtk-4.1/MiniBrowser`;
+    if (existsSync(browser)) return browser;
+  }
+  throw new Error("no WebKitGTK MiniBrowser (Debian: webkit2gtk-driver)");
+}
 
-// A child process, and the first line it writes on the given stream.
-function start(command, args, options, stream = "stdout") {
-  const child = spawn(command, args, { stdio: ["ignore", "pipe", "pipe"], ...options });
+// A child process, and the first line it writes.
+function start(command, args) {
+  const child = spawn(command, args, { stdio: ["ignore", "pipe", "ignore"] });
   const firstLine = new Promise((resolve, reject) => {
     let text = "";
-    child[stream].on("data", (chunk) => {
+    child.stdout.on("data", (chunk) => {
       text += chunk;
       if (text.includes("\n")) resolve(text.split("\n")[0]);
     });
@@ -85,7 +92,7 @@ const freePort = () =>
 
 // MiniBrowser needs a display even when nothing is shown: a virtual one.
 async function launchWebKit() {
-  if (!existsSync(webKitBrowser)) throw new Error(`no ${webKitBrowser} (Debian: webkit2gtk-driver)`);
+  const webKitBrowser = findWebKitBrowser();
   const xvfb = start("Xvfb", ["-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"]);
   const display = `:${await xvfb.firstLine}`;
   const port = await freePort();
