@@ -2,16 +2,15 @@
 // seven programs, gzipped, with the C++ source of each. Run from the root of
 // the sources:
 //
-//   node web/build.mjs <version> <page.html> <program>=<program.wasm>...
+//   node web/build.mjs <version> <page.html> <program>=<program.wasm.gz>...
 //
 // The same inputs give the same bytes.
 import { createHash } from "node:crypto";
 import { readFileSync, writeFileSync } from "node:fs";
-import { gzipSync } from "node:zlib";
 
 const [version, out, ...programs] = process.argv.slice(2);
 if (!out || programs.length === 0) {
-  process.stderr.write("usage: node web/build.mjs <version> <page.html> <program>=<program.wasm>...\n");
+  process.stderr.write("usage: node web/build.mjs <version> <page.html> <program>=<program.wasm.gz>...\n");
   process.exit(2);
 }
 const read = (file) => readFileSync(file, "utf8");
@@ -24,14 +23,14 @@ if (!importLine.test(page)) throw new Error("web/page.mjs: no import of ./wasi.m
 const script = `${runtime}\n${page.replace(importLine, "")}`;
 const style = read("web/page.css");
 
-const data = {};
-for (const argument of programs) {
-  const [name, wasm] = argument.split("=");
-  data[name] = {
-    wasm: gzipSync(readFileSync(wasm), { level: 9 }).toString("base64"),
-    source: read(`${name}/main.cpp`),
-  };
-}
+// Each program in an element of its own: the browser can parse the page in
+// several short steps instead of one long one.
+const data = programs.map((argument) => {
+  const [name, gzipped] = argument.split("=");
+  const json = JSON.stringify({ wasm: readFileSync(gzipped).toString("base64"), source: read(`${name}/main.cpp`) });
+  // In a script element only "</script" would end it; "<" is escaped anyway.
+  return `<script type="application/json" data-program="${name}">${json.replace(/</g, "\\u003c")}</script>`;
+});
 
 // Nothing runs or loads but the page's own script and style, and the
 // programs it compiles.
@@ -51,8 +50,7 @@ const fill = {
   "@STYLE@": style,
   "@SCRIPT@": script,
   "@LICENSE@": escapeHtml(read("LICENSE")),
-  // In a script element only "</script" would end it; "<" is escaped anyway.
-  "@DATA@": JSON.stringify(data).replace(/</g, "\\u003c"),
+  "@PROGRAMS@": data.join("\n"),
 };
 if (/<\/script/i.test(script)) throw new Error("the script holds </script");
 const html = read("web/page.html").replace(/@[A-Z]+@/g, (key) => {

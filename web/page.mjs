@@ -7,7 +7,13 @@
 // only what is new is added to the screen.
 import { NeedInput, runProgram } from "./wasi.mjs";
 
-const data = JSON.parse(document.getElementById("program-data").textContent);
+// Each program, gzipped and in base64, and its source, read when it is opened.
+const elements = new Map(Array.from(document.querySelectorAll("script[data-program]"), (e) => [e.dataset.program, e]));
+const programs = new Map();
+const program = (name) => {
+  if (elements.has(name) && !programs.has(name)) programs.set(name, JSON.parse(elements.get(name).textContent));
+  return programs.get(name);
+};
 const $ = (id) => document.getElementById(id);
 const section = $("program");
 const screen = $("screen");
@@ -21,7 +27,7 @@ const modules = new Map(); // program name -> its compiled module, once opened
 
 async function compile(name) {
   if (!modules.has(name)) {
-    const gzipped = Uint8Array.from(atob(data[name].wasm), (c) => c.charCodeAt(0));
+    const gzipped = Uint8Array.from(atob(program(name).wasm), (c) => c.charCodeAt(0));
     const stream = new Blob([gzipped]).stream().pipeThrough(new DecompressionStream("gzip"));
     modules.set(name, WebAssembly.compile(await new Response(stream).arrayBuffer()));
   }
@@ -120,12 +126,12 @@ function type(text, { ended = false } = {}) {
 }
 
 async function open(name) {
-  if (!data[name]) return;
+  if (!program(name)) return;
   session = newSession(name);
   for (const button of document.querySelectorAll("#programs button"))
     button.setAttribute("aria-current", String(button.dataset.program === name));
   $("program-name").textContent = name;
-  $("source-code").textContent = data[name].source;
+  $("source-code").textContent = program(name).source;
   screen.replaceChildren();
   status.textContent = "";
   input.value = "";
@@ -184,7 +190,7 @@ restartButton.addEventListener("click", () => {
 // An address ending in #<program> opens that program.
 const openFromAddress = () => {
   const name = location.hash.slice(1);
-  if (data[name] && name !== session?.name) open(name);
+  if (name && program(name) && name !== session?.name) open(name);
 };
 window.addEventListener("hashchange", openFromAddress);
 openFromAddress();
