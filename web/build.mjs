@@ -23,8 +23,8 @@ if (!importLine.test(page)) throw new Error("web/page.mjs: no import of ./wasi.m
 const script = `${runtime}\n${page.replace(importLine, "")}`;
 const style = read("web/page.css");
 
-// Each program in an element of its own: the browser can parse the page in
-// several short steps instead of one long one.
+// Each program in an element of its own, so the page parses only the one
+// that is opened.
 const data = programs.map((argument) => {
   const [name, gzipped] = argument.split("=");
   const json = JSON.stringify({ wasm: readFileSync(gzipped).toString("base64"), source: read(`${name}/main.cpp`) });
