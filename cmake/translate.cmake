@@ -1,0 +1,36 @@
+# Makes the Polish manual pages and README from the English ones and the
+# translations in po/pl.po, with po4a, into a folder of the build:
+#
+#   cmake -DSOURCE=<sources> -DDESTINATION=<folder> -DPO4A=<po4a> [-DCRLF=ON] -P translate.cmake
+#
+# po4a leaves out a document with a text whose translation is missing or
+# out of date (fuzzy), and only says so; here that stops the build. With
+# CRLF, the README gets Windows line ends.
+file(REMOVE_RECURSE "${DESTINATION}")
+file(MAKE_DIRECTORY "${DESTINATION}")
+execute_process(COMMAND "${PO4A}" --no-update --srcdir "${SOURCE}" --destdir "${DESTINATION}"
+                        "${SOURCE}/po/po4a.cfg"
+                RESULT_VARIABLE failed OUTPUT_VARIABLE said ERROR_VARIABLE said)
+if(failed)
+  message(FATAL_ERROR "po4a failed:\n${said}")
+endif()
+
+# Every document the configuration names must have come out.
+file(STRINGS "${SOURCE}/po/po4a.cfg" documents REGEX "^\\[type:")
+set(missing "")
+foreach(document IN LISTS documents)
+  string(REGEX MATCH "\\$lang:([^ ]+)" matched "${document}")
+  string(REPLACE "$lang" "pl" output "${CMAKE_MATCH_1}")
+  if(NOT EXISTS "${DESTINATION}/${output}")
+    string(APPEND missing " ${output}")
+  elseif(CRLF AND output MATCHES "\\.md$")
+    file(READ "${DESTINATION}/${output}" text)
+    string(REPLACE "\n" "\r\n" text "${text}")
+    file(WRITE "${DESTINATION}/${output}" "${text}")
+  endif()
+endforeach()
+if(missing)
+  message(FATAL_ERROR "The Polish translation is missing or out of date for:${missing}\n${said}"
+    "Run 'po4a --no-translations po/po4a.cfg' at the top of the sources, translate the new "
+    "texts and those marked fuzzy in po/pl.po, and remove their fuzzy marks.")
+endif()
