@@ -1,5 +1,6 @@
-# Makes every package of a release, and the web page, into build/release,
-# with SHA256SUMS:
+# Makes every package of a release, the web page, the source of the programs
+# and (in sources/) that of the glibc linked into the static archives, into
+# build/release, with SHA256SUMS:
 #
 #   cmake -P cmake/release.cmake
 #
@@ -25,6 +26,11 @@ message(STATUS "SOURCE_DATE_EPOCH=$ENV{SOURCE_DATE_EPOCH}")
 
 # The folders in a package are made with the permissions the umask leaves,
 # so the builds run with umask 022 (rwxr-xr-x), whatever the caller's.
+# Debian's own C libraries for the ARM archives, fetched once per machine
+# (cmake/debian-libc.cmake).
+foreach(arch armel arm64)
+  execute_process(COMMAND "${root}/packaging/debian-archive" libc ${arch} OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
 file(REMOVE_RECURSE "${release}")
 foreach(preset release-deb release-linux-x86_64 release-linux-aarch64 release-linux-arm release-windows
                release-web)
@@ -38,8 +44,30 @@ file(REMOVE_RECURSE "${release}/_CPack_Packages") # CPack's staging folders
 file(GLOB page "${root}/build/release-build/web/*.html")
 file(COPY ${page} DESTINATION "${release}" FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 
+# The source of the programs, as the commit holds it, and in sources/ the
+# complete Debian source of each glibc linked into the static archives (as
+# their notices say; packaging/debian-archive fetches it once per machine).
+file(STRINGS "${root}/CMakeLists.txt" project REGEX "^project\\(")
+string(REGEX MATCH "^project\\(([^ ]+) VERSION ([0-9.]+)" project "${project}")
+set(top "${CMAKE_MATCH_1}-${CMAKE_MATCH_2}")
+execute_process(COMMAND sh -c "umask 022 && git archive --format=tar --prefix=\"$1\"/ HEAD | gzip -9n >\"$2\""
+                        sh "${top}" "${release}/${top}-source.tar.gz"
+                WORKING_DIRECTORY "${root}" COMMAND_ERROR_IS_FATAL ANY)
+file(GLOB maps "${root}/build/release-build/linux-*/*.map")
+execute_process(COMMAND "${root}/packaging/third-party" list ${maps}
+                OUTPUT_VARIABLE linked COMMAND_ERROR_IS_FATAL ANY)
+string(REGEX MATCHALL "glibc \\(= [^)]+\\)" glibcs "${linked}")
+if(NOT glibcs)
+  message(FATAL_ERROR "the Linux archives' link maps name no glibc")
+endif()
+foreach(glibc IN LISTS glibcs)
+  string(REGEX REPLACE "glibc \\(= (.+)\\)" "\\1" version "${glibc}")
+  execute_process(COMMAND "${root}/packaging/debian-archive" source glibc "${version}" "${release}/sources"
+                  COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
+
 # SHA256SUMS, as sha256sum writes it and sha256sum -c reads it.
-file(GLOB packages RELATIVE "${release}" "${release}/*")
+file(GLOB_RECURSE packages RELATIVE "${release}" "${release}/*")
 list(SORT packages)
 set(sums "")
 foreach(package IN LISTS packages)

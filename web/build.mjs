@@ -2,15 +2,19 @@
 // seven programs, gzipped, with the C++ source of each. Run from the root of
 // the sources:
 //
-//   node web/build.mjs <version> <page.html> <program>=<program.wasm.gz>...
+//   node web/build.mjs [--notices=<THIRD-PARTY-NOTICES>] <version> <page.html> <program>=<program.wasm.gz>...
 //
+// With --notices, the page's footer holds the notices of the code of others
+// inside the programs.
 // The same inputs give the same bytes.
 import { createHash } from "node:crypto";
 import { readFileSync, writeFileSync } from "node:fs";
 
-const [version, out, ...programs] = process.argv.slice(2);
+const args = process.argv.slice(2);
+const notices = args[0]?.startsWith("--notices=") ? args.shift().slice("--notices=".length) : null;
+const [version, out, ...programs] = args;
 if (!out || programs.length === 0) {
-  process.stderr.write("usage: node web/build.mjs <version> <page.html> <program>=<program.wasm.gz>...\n");
+  process.stderr.write("usage: node web/build.mjs [--notices=<file>] <version> <page.html> <program>=<program.wasm.gz>...\n");
   process.exit(2);
 }
 const read = (file) => readFileSync(file, "utf8");
@@ -50,6 +54,12 @@ const fill = {
   "@STYLE@": style,
   "@SCRIPT@": script,
   "@LICENSE@": escapeHtml(read("LICENSE")),
+  "@NOTICES@": notices
+    ? `<details>\n<summary>Biblioteki w programach i ich licencje</summary>\n` +
+      `<p>Programy na tej stronie zawierają kod bibliotek innych projektów. ` +
+      `Oto ich lista i licencje, w oryginalnym brzmieniu (po angielsku).</p>\n` +
+      `<pre lang="en">${escapeHtml(read(notices))}</pre>\n</details>`
+    : "",
   "@PROGRAMS@": data.join("\n"),
 };
 if (/<\/script/i.test(script)) throw new Error("the script holds </script");
