@@ -50,6 +50,10 @@ TEST_P(SidekindWide, Answers)
 
 INSTANTIATE_TEST_SUITE_P(Kinds, Sidekind, testing::Values(
     Case{"Scalene_3_4_5", "3\n4\n5\n", kScalene + "6"},
+    // More than one read's worth of input before the numbers: blanks on
+    // the line, and lines.
+    Case{"Scalene_after_2000_blanks", std::string(2000, ' ') + "3 4 5\n", kScalene + "6"},
+    Case{"Scalene_after_1500_empty_lines", std::string(1500, '\n') + "3\n4\n5\n", kScalene + "6"},
     Case{"Scalene_6_8_10", "6\n8\n10\n", kScalene + "24"},
     Case{"Scalene_2_3_4", "2\n3\n4\n", kScalene + "2.90474"},
     Case{"Scalene_decimals", "4.43\n5.41\n1.62\n", kScalene + "3.13"},

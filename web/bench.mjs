@@ -6,6 +6,9 @@
 // - Enter to the answer on the screen (the median over the answers, 20 by
 //   default), beside the native program's whole run for the same input,
 //   measured here in the same run, and the ratio of the two;
+// - the longest the page stays frozen (the longest gap between the ticks of
+//   a 20 ms timer in the page) while 5,000 pasted lines go to a program,
+//   and while 20 lines are typed as fast as keys can go;
 // - the page's size, as it is and gzipped;
 // - Lighthouse's mobile audit of the page served from 127.0.0.1.
 // A measurement, not a test: nothing here passes or fails.
@@ -67,6 +70,49 @@ for (let i = 0; i < answers; i++) {
   times.push(await elapsed);
 }
 
+// Freezes: a 20 ms timer's ticks in the page, from before the input to
+// 100 ms after the program has ended; the longest gap between two.
+async function longestFreeze(program, typeIt) {
+  await page.goto("about:blank");
+  await page.goto(`${pathToFileURL(resolve(pagePath)).href}#${program}`);
+  await page.waitForFunction(() => document.getElementById("program").dataset.state === "waiting");
+  await page.evaluate(() => {
+    window.ticks = [performance.now()];
+    window.ticker = setInterval(() => window.ticks.push(performance.now()), 20);
+  });
+  await typeIt();
+  await page.waitForFunction(() => document.getElementById("program").dataset.state === "ended", { polling: 5 });
+  return page.evaluate(async () => {
+    await new Promise((done) => setTimeout(done, 100));
+    clearInterval(window.ticker);
+    return Math.max(...window.ticks.slice(1).map((tick, i) => tick - window.ticks[i]));
+  });
+}
+const pasteFreezes = [];
+const typingFreezes = [];
+for (let i = 0; i < 5; i++) {
+  // As the page gets a paste from the clipboard: 4,999 empty lines, then 7.
+  pasteFreezes.push(
+    await longestFreeze("evenum", () =>
+      page.evaluate(() => {
+        const data = new DataTransfer();
+        data.setData("text/plain", `${"\n".repeat(4999)}7\n`);
+        const input = document.getElementById("input");
+        input.focus();
+        input.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
+      }),
+    ),
+  );
+  typingFreezes.push(
+    await longestFreeze("evenum", async () => {
+      await page.focus("#input");
+      for (let line = 0; line < 19; line++) await page.keyboard.press("Enter");
+      await page.keyboard.type("7");
+      await page.keyboard.press("Enter");
+    }),
+  );
+}
+
 // The native program's whole run: start, answer, exit.
 const native = [];
 for (let i = 0; i < answers; i++) {
@@ -83,6 +129,8 @@ console.log(`load to the first prompt: median ${ms(median(loads))} of ${loads.le
 console.log(`Enter to the answer on the page: median ${ms(median(times))} of ${answers}`);
 console.log(`the native program's whole run: median ${ms(median(native))} of ${answers}`);
 console.log(`ratio, page to native: ${(median(times) / median(native)).toFixed(2)}`);
+console.log(`longest freeze, 5,000 lines pasted: ${ms(Math.max(...pasteFreezes))} (the worst of ${pasteFreezes.length})`);
+console.log(`longest freeze, 20 lines typed: ${ms(Math.max(...typingFreezes))} (the worst of ${typingFreezes.length})`);
 
 // Lighthouse, mobile (its default), on the page served from 127.0.0.1.
 // Served as a static host serves it: gzipped, and nothing else there.

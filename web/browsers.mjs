@@ -8,6 +8,7 @@
 //   await browser.type("3 4 5");          // into the page's line field
 //   await browser.press("Enter");         // or "Control+d"
 //   await browser.evaluate(fn, ...args);  // fn runs in the page
+//   await browser.back(); await browser.forward();  // through the history
 //   browser.requests                      // every URL the page asked for (not WebKit)
 //   await browser.close();
 import puppeteer from "puppeteer-core";
@@ -55,6 +56,10 @@ export async function launch(engine) {
       for (const modifier of parts.reverse()) await page.keyboard.up(modifier);
     },
     click: (selector) => page.click(selector),
+    // As the browser's buttons do; goBack() would wait for a navigation
+    // that a step within the page does not make in every engine.
+    back: () => page.evaluate(() => history.back()),
+    forward: () => page.evaluate(() => history.forward()),
     close: () => browser.close(),
   };
 }
@@ -145,6 +150,8 @@ async function launchWebKit() {
       await actions.perform();
     },
     click: async (selector) => (await driver.findElement(By.css(selector))).click(),
+    back: () => driver.navigate().back(),
+    forward: () => driver.navigate().forward(),
     async close() {
       await driver.quit().catch(() => {});
       service.kill();

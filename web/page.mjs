@@ -1,10 +1,12 @@
 // The page: opens a program and shows its dialogue as a terminal would.
 //
-// A page cannot block while the program waits for a line, so each time a
-// line is entered the program is run afresh from its start on every line
-// entered so far, and stopped when it asks for more. The programs keep
-// nothing between runs, so each run repeats the last one and goes further;
-// only what is new is added to the screen.
+// A page cannot block while the program waits for a line, so the program is
+// run afresh from its start on everything typed so far, and stopped when it
+// asks for more. The programs keep nothing between runs, so each run
+// repeats the last one and goes further; only what is new is added to the
+// screen. Lines typed while a run is going wait and go to the next run
+// together, so a paste of thousands of lines costs one run, not thousands;
+// once the program has ended, nothing runs again.
 import { NeedInput, runProgram } from "./wasi.mjs";
 
 // Each program, gzipped and in base64, and its source, read when it is opened.
@@ -18,10 +20,13 @@ const $ = (id) => document.getElementById(id);
 const section = $("program");
 const screen = $("screen");
 const status = $("status");
+const notice = $("notice");
 const input = $("input");
+const sendButton = $("send");
 const endButton = $("end");
 const restartButton = $("restart");
 const encoder = new TextEncoder();
+const pageTitle = document.title;
 
 const modules = new Map(); // program name -> its compiled module, once opened
 
@@ -34,113 +39,240 @@ async function compile(name) {
   return modules.get(name);
 }
 
-// The open program and what has been typed to it: each entered line, or text
-// ended with Ctrl+D, is one piece that a read takes whole (or in parts, if
-// the program asks for less), as a terminal gives a program one line a read.
+// Each program opened keeps its session while the page is open: what was
+// typed to it, each entered line or text ended with Ctrl+D a piece that a
+// read takes whole (or in parts, if the program asks for less), as a
+// terminal gives a program one line a read; where Ctrl+D ended the input;
+// its screen; and the text left in the field. Opening another program loses
+// none of it.
+const sessions = new Map();
 let session = null;
 
 function newSession(name) {
-  return { name, pieces: [], ended: false, shown: 0, running: Promise.resolve() };
+  return {
+    name,
+    pieces: [],
+    endAt: null, // the piece before which the input ends, after Ctrl+D on an empty field
+    done: false, // the program has ended: nothing runs again
+    exitStatus: null,
+    events: 0, // how many of a run's events are on the screen
+    nodes: [], // the screen's spans
+    draft: "",
+    started: false,
+    scheduled: false,
+    running: Promise.resolve(),
+  };
 }
 
-// One run from the start; returns what happened, in order: { out } for
-// bytes written, { typed } for bytes read, and the exit status, or null if
-// the program waits for input.
+// One run from the start on the pieces typed before it began. Returns what
+// happened, in order: { out } for bytes written, { typed } for a piece the
+// program began to read; the exit status, or null if the program waits for
+// input; and how many pieces it read, whole or in part.
 async function runOnce(s) {
+  const [count, endAt] = [s.pieces.length, s.endAt];
   const module = await compile(s.name);
   const events = [];
   let piece = 0;
   let offset = 0;
   const read = (max) => {
-    if (piece === s.pieces.length) {
-      if (s.ended) return new Uint8Array(0);
-      throw new NeedInput();
-    }
+    if (piece === endAt) return new Uint8Array(0);
+    if (piece === count) throw new NeedInput();
+    if (offset === 0) events.push({ typed: piece });
     const bytes = s.pieces[piece].subarray(offset, offset + max);
     offset += bytes.length;
     if (offset === s.pieces[piece].length) [piece, offset] = [piece + 1, 0];
-    events.push({ typed: bytes });
     return bytes;
   };
   const write = (bytes) => events.push({ out: bytes });
+  let exitStatus = null;
   try {
-    return { events, status: await runProgram(module, { read, write }) };
+    exitStatus = await runProgram(module, { read, write });
   } catch (e) {
-    if (e instanceof NeedInput) return { events, status: null };
-    throw e;
+    if (!(e instanceof NeedInput)) throw e;
   }
+  return { events, exitStatus, read: offset > 0 ? piece + 1 : piece };
 }
+
+// Adds text to a session's screen, each part the program's output, or typed
+// text, which is marked. A part of the same kind as the one before it goes
+// into its span. A very long part (a pasted megabyte on one line) goes in
+// boxes of its own, a few more each time the page draws, as laying it out
+// at once would hold the page up.
+const LONG = 65536;
+const BOX = 8192;
+const BOXES_A_DRAW = 16;
+function show(s, parts) {
+  const added = [];
+  let last = s.nodes.at(-1);
+  for (const [text, typed] of parts) {
+    if (text === "") continue;
+    if (text.length <= LONG && last && !last.classList.contains("box") && last.classList.contains("typed") === typed) {
+      last.textContent += text;
+      continue;
+    }
+    for (let i = 0; i < text.length; i += text.length > LONG ? BOX : text.length) {
+      last = document.createElement("span");
+      if (typed) last.classList.add("typed");
+      if (text.length > LONG) last.classList.add("box");
+      last.textContent = text.slice(i, text.length > LONG ? i + BOX : text.length);
+      s.nodes.push(last);
+      added.push(last);
+    }
+  }
+  if (s !== session) return;
+  const draw = (from) => {
+    if (s !== session) return;
+    screen.append(...added.slice(from, from + BOXES_A_DRAW));
+    scrollDown();
+    if (from + BOXES_A_DRAW < added.length) requestAnimationFrame(() => draw(from + BOXES_A_DRAW));
+  };
+  draw(0);
+}
+
+// The screen scrolled to its end when the page next draws, not at once:
+// that would lay out the whole screen while the page cannot draw.
+let scrolling = false;
+function scrollDown() {
+  if (scrolling) return;
+  scrolling = true;
+  requestAnimationFrame(() => {
+    scrolling = false;
+    screen.scrollTop = screen.scrollHeight;
+  });
+}
+
+const utf8 = new TextDecoder();
+const typedText = (bytes) => utf8.decode(bytes);
+// The next task, after the page's timers that are due: a timeout of 0 may
+// go before them.
+const nextTask = () => new Promise((resolve) => setTimeout(resolve, 1));
 
 // Runs the program on what has been typed and adds what is new to the
-// screen: the program's bytes decoded as Windows-1250, the typed ones echoed.
+// screen: the program's bytes decoded as Windows-1250, and each piece it
+// reads echoed whole where it begins to read it. When the program has
+// ended, what it never read follows its last output.
 async function update(s) {
-  const { events, status: exitStatus } = await runOnce(s);
-  if (s !== session) return;
+  const started = performance.now();
+  const { events, exitStatus, read } = await runOnce(s);
+  // After a long run (thousands of lines at once), the page draws before
+  // the screen changes, so neither holds it up long.
+  if (performance.now() - started > 20) await nextTask();
   const output = new TextDecoder("windows-1250");
-  const typed = new TextDecoder();
-  const spans = [];
+  const parts = [];
   for (const [i, event] of events.entries()) {
-    const text = event.out ? output.decode(event.out, { stream: true }) : typed.decode(event.typed, { stream: true });
-    if (i < s.shown || text === "") continue;
-    const span = document.createElement("span");
-    if (event.typed) span.className = "typed";
-    span.textContent = text;
-    spans.push(span);
+    if (i < s.events && !event.out) continue;
+    const text = event.out ? output.decode(event.out, { stream: true }) : typedText(s.pieces[event.typed]);
+    if (i < s.events || text === "") continue;
+    if (parts.length > 0 && parts.at(-1)[1] === !event.out) parts.at(-1)[0] += text;
+    else parts.push([text, !event.out]);
   }
-  s.shown = events.length;
-  screen.append(...spans);
+  s.events = events.length;
+  if (exitStatus !== null) {
+    s.done = true;
+    s.exitStatus = exitStatus;
+    parts.push([s.pieces.slice(read).map(typedText).join(""), true]);
+  }
+  show(s, parts);
+  if (s === session) showState(s);
+}
+
+// The status line, the controls and the page's state, as the session is.
+// The status, which a screen reader reads out, changes only when it says
+// something new.
+function showState(s) {
+  const said = s.failed
+    ? `Nie udało się uruchomić programu: ${s.failed}`
+    : s.done
+      ? `Program zakończył działanie (kod wyjścia ${s.exitStatus}). Naciśnij „Uruchom od nowa”, aby zacząć jeszcze raz.`
+      : "Program czeka na dane.";
+  if (status.textContent !== said) status.textContent = said;
+  const over = s.done || Boolean(s.failed);
+  input.disabled = sendButton.disabled = endButton.disabled = over;
+  section.dataset.state = s.failed ? "failed" : s.done ? "ended" : "waiting";
+  if (over && (section.contains(document.activeElement) || document.activeElement === document.body))
+    restartButton.focus();
+}
+
+// Queues one run for what has been typed; text typed meanwhile goes to the
+// same run or to the next, never to one run a line. The run waits for the
+// next task, so keys pressed in a burst go to it together.
+function schedule(s) {
+  if (s.scheduled || s.done || s.failed) return;
+  s.scheduled = true;
+  s.running = s.running.then(async () => {
+    await nextTask();
+    s.scheduled = false;
+    if (s.done || s.failed) return;
+    try {
+      await update(s);
+    } catch (e) {
+      s.failed = String(e);
+      if (s === session) showState(s);
+    }
+  });
+}
+
+// Types text to the open program: each line, with its line break, a piece
+// of its own, and text after the last line break one more.
+function type(text, { end = false } = {}) {
+  const s = session;
+  if (!s) return;
+  if (s.done) return show(s, [[text, true]]); // typed after the end: shown, never read
+  const bytes = encoder.encode(text); // once for all lines: a paste may hold thousands
+  for (let start = 0; start < bytes.length; ) {
+    const lineEnd = bytes.indexOf(10, start);
+    const stop = lineEnd === -1 ? bytes.length : lineEnd + 1;
+    s.pieces.push(bytes.subarray(start, stop));
+    start = stop;
+  }
+  if (end && s.endAt === null) s.endAt = s.pieces.length;
+  schedule(s);
+}
+
+// Keeps the program's question in view when the field takes the focus, as
+// on a short screen (a phone, or a page zoomed in) it could scroll away.
+function focusField() {
+  input.focus({ preventScroll: true });
   screen.scrollTop = screen.scrollHeight;
-  const running = exitStatus === null;
-  const typing = section.contains(document.activeElement) || document.activeElement === document.body;
-  input.disabled = endButton.disabled = !running;
-  section.dataset.state = running ? "waiting" : "ended";
-  status.textContent = running
-    ? "Program czeka na dane."
-    : `Program zakończył działanie (kod wyjścia ${exitStatus}). Naciśnij „Uruchom od nowa”, aby zacząć jeszcze raz.`;
-  if (!running && typing) restartButton.focus();
+  const field = input.getBoundingClientRect();
+  if (field.bottom > window.innerHeight || field.top < 0) input.scrollIntoView({ block: "end" });
 }
 
-// Says what went wrong, should a program fail to compile or run.
-function failed(error) {
-  section.dataset.state = "failed";
-  input.disabled = endButton.disabled = true;
-  status.textContent = `Nie udało się uruchomić programu: ${error}`;
+function leave() {
+  if (session) session.draft = input.value;
 }
 
-// Changes to a session are queued, so runs happen one after another.
-function change(s, what) {
-  s.running = s.running.then(() => {
-    if (s !== session || s.ended) return;
-    what(s);
-    return update(s).catch(failed);
-  });
-  return s.running;
-}
-
-function type(text, { ended = false } = {}) {
-  if (!session) return;
-  change(session, (s) => {
-    if (text !== "") s.pieces.push(encoder.encode(text));
-    s.ended = ended;
-  });
-}
-
-async function open(name) {
-  if (!program(name)) return;
-  session = newSession(name);
+async function open(name, { fromAddress = false } = {}) {
+  leave();
+  if (!sessions.has(name)) sessions.set(name, newSession(name));
+  const s = (session = sessions.get(name));
   for (const button of document.querySelectorAll("#programs button"))
     button.setAttribute("aria-current", String(button.dataset.program === name));
   $("program-name").textContent = name;
   $("source-code").textContent = program(name).source;
-  screen.replaceChildren();
-  status.textContent = "";
-  input.value = "";
+  document.title = `${name} – ${pageTitle}`;
+  screen.replaceChildren(...s.nodes);
+  input.value = s.draft;
+  notice.hidden = true;
   section.hidden = false;
-  if (location.hash !== `#${name}`) history.replaceState(null, "", `#${name}`);
-  const s = session;
-  s.running = update(s).catch(failed);
+  if (!fromAddress && location.hash !== `#${name}`) history.pushState(null, "", `#${name}`);
+  if (!s.started) {
+    s.started = true;
+    schedule(s);
+  } else {
+    showState(s);
+  }
   await s.running;
-  if (s === session) input.focus();
+  if (s === session && !s.done && !s.failed) focusField();
+}
+
+// Back to the list alone, as the page's address without a program says.
+function close() {
+  leave();
+  session = null;
+  section.hidden = true;
+  document.title = pageTitle;
+  for (const button of document.querySelectorAll("#programs button")) button.setAttribute("aria-current", "false");
 }
 
 for (const button of document.querySelectorAll("#programs button"))
@@ -153,15 +285,17 @@ $("line").addEventListener("submit", (event) => {
   type(`${line}\n`);
 });
 
-// Ctrl+D: with text in the field, that text goes to the program without a
-// line break; on an empty field it ends the input. So does the button.
+// Ctrl+D, anywhere in the program's part of the page: with text in the
+// field, that text goes to the program without a line break; on an empty
+// field it ends the input. So does the button.
 function endOfInput() {
+  if (!session || session.done) return;
   const text = input.value;
   input.value = "";
-  type(text, { ended: text === "" });
-  input.focus();
+  type(text, { end: text === "" });
+  focusField();
 }
-input.addEventListener("keydown", (event) => {
+section.addEventListener("keydown", (event) => {
   if (event.ctrlKey && !event.altKey && !event.metaKey && event.key.toLowerCase() === "d") {
     event.preventDefault();
     endOfInput();
@@ -180,17 +314,38 @@ input.addEventListener("paste", (event) => {
   lines[0] = input.value.slice(0, input.selectionStart) + lines[0];
   input.value = last + input.value.slice(input.selectionEnd);
   input.setSelectionRange(last.length, last.length);
-  for (const line of lines) type(`${line}\n`);
+  type(`${lines.join("\n")}\n`);
 });
 
+// Starting again throws the dialogue away: asked first while the program
+// still runs on what was typed. The text in the field stays.
 restartButton.addEventListener("click", () => {
-  if (session) open(session.name);
+  const s = session;
+  if (!s) return;
+  if (!s.done && !s.failed && s.pieces.length > 0 && !window.confirm("Przerwać tę rozmowę z programem i zacząć od nowa?"))
+    return;
+  const fresh = newSession(s.name);
+  fresh.draft = input.value;
+  sessions.set(s.name, fresh);
+  session = null;
+  open(s.name, { fromAddress: true });
 });
 
-// An address ending in #<program> opens that program.
-const openFromAddress = () => {
-  const name = location.hash.slice(1);
-  if (name && program(name) && name !== session?.name) open(name);
-};
-window.addEventListener("hashchange", openFromAddress);
-openFromAddress();
+// The address: #<program> opens that program, no program shows the list
+// alone, and any other says so. Each program opened from the list is a step
+// in the history, so Back and Forward move between programs and the list.
+const names = Array.from(elements.keys());
+function fromAddress() {
+  const name = decodeURIComponent(location.hash.slice(1));
+  if (name === "") return close();
+  if (program(name)) {
+    if (name !== session?.name || section.hidden) open(name, { fromAddress: true });
+    return;
+  }
+  close();
+  notice.textContent = `Nie ma programu „${name}”. Wybierz jeden z programów z listy: ${names.join(", ")}.`;
+  notice.hidden = false;
+}
+window.addEventListener("popstate", fromAddress);
+window.addEventListener("hashchange", fromAddress);
+fromAddress();

@@ -159,24 +159,25 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       assert.equal(await browser.evaluate(programText), native("sidekind", ["3 4 5"]));
     });
 
+    // Through the clipboard, as a learner pastes: copied from a text box put
+    // on the page for the test, pasted into the line field.
+    async function paste(text) {
+      await browser.evaluate(`(${(text) => {
+        const box = document.createElement("textarea");
+        box.id = "copied";
+        box.value = text;
+        document.body.prepend(box);
+        box.select();
+      }})(${JSON.stringify(text)})`);
+      await browser.press("Control+c");
+      await browser.evaluate(() => {
+        document.getElementById("copied").remove();
+        document.getElementById("input").focus();
+      });
+      await browser.press("Control+v");
+    }
+
     test("pasted lines are entered one by one; the rest stays in the field", async () => {
-      // Through the clipboard, as a learner pastes: copied from a text box
-      // put on the page for the test, pasted into the line field.
-      const paste = async (text) => {
-        await browser.evaluate(`(${(text) => {
-          const box = document.createElement("textarea");
-          box.id = "copied";
-          box.value = text;
-          document.body.prepend(box);
-          box.select();
-        }})(${JSON.stringify(text)})`);
-        await browser.press("Control+c");
-        await browser.evaluate(() => {
-          document.getElementById("copied").remove();
-          document.getElementById("input").focus();
-        });
-        await browser.press("Control+v");
-      };
       await open("sidekind");
       await paste("3 4 5\n");
       await ended();
@@ -189,6 +190,78 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       await browser.press("Enter");
       await ended();
       assert.equal(await browser.evaluate(programText), native("maxpick", ["1", "3", "2"]));
+    });
+
+    test("a paste of 5,000 lines: the program reads them all, each shown where it is read", async () => {
+      const lines = [...Array(4999).fill(""), "7"];
+      await open("evenum");
+      await paste(`${lines.join("\n")}\n`);
+      await ended();
+      assert.equal(await browser.evaluate(programText), native("evenum", lines));
+      assert.equal(await browser.evaluate(screenText), `Sprawdzamy czy liczba jest parzysta\n${"\n".repeat(4999)}7\nliczba nieparzysta`);
+    });
+
+    test("what the program never reads is shown after its last output", async () => {
+      await open("maxpick");
+      await paste("1\n3\n2\n4\n5\n");
+      await ended();
+      assert.equal(await browser.evaluate(programText), native("maxpick", ["1", "3", "2", "4", "5"]));
+      assert.match(await browser.evaluate(screenText), /Podaj liczbe c 2\nNajwieksza jest liczba b4\n5\n$/);
+    });
+
+    test("a line longer than a read is echoed whole, once", async () => {
+      const line = `${" ".repeat(2000)}3 4 5`;
+      await open("sidekind");
+      // Put in the field at once: typed key by key, it would take seconds.
+      await browser.evaluate((line) => (document.getElementById("input").value = line), line);
+      await browser.press("Enter");
+      await ended();
+      assert.equal(await browser.evaluate(programText), native("sidekind", [line]));
+      assert.equal(await browser.evaluate(screenText).then((text) => text.split(line).length - 1), 1);
+    });
+
+    // The open program's name, or "" when the list is shown alone.
+    const openProgram = () =>
+      document.getElementById("program").hidden ? "" : document.getElementById("program-name").textContent;
+
+    test("Back and Forward move between the programs opened and the list; nothing typed is lost", async () => {
+      await browser.open("about:blank");
+      await browser.open(pageUrl);
+      await browser.click('#programs button[data-program="sidekind"]');
+      await screenShows("Podaj dlugosci bokow trojkata\nPodaj dlugosc pierwszego boku ");
+      await browser.type("12");
+      await browser.click('#programs button[data-program="maxpick"]');
+      await until("the program", openProgram, "maxpick");
+      assert.match(await browser.evaluate(() => document.title), /^maxpick – /);
+      await browser.back();
+      await until("the program", openProgram, "sidekind");
+      assert.equal(await browser.evaluate(() => location.hash), "#sidekind");
+      assert.equal(await browser.evaluate(() => document.getElementById("input").value), "12");
+      await browser.back();
+      await until("the program", openProgram, "");
+      await browser.forward();
+      await until("the program", openProgram, "sidekind");
+      await browser.forward();
+      await until("the program", openProgram, "maxpick");
+    });
+
+    test("an address that names no program says so and lists the programs", async () => {
+      await browser.open("about:blank");
+      await browser.open(`${pageUrl}#SIDEKIND`);
+      await until(
+        "the notice",
+        () => !document.getElementById("notice").hidden && document.getElementById("notice").textContent,
+        "Nie ma programu „SIDEKIND”. Wybierz jeden z programów z listy: sidekind, maxpick, giftgap, divprompt, divtest, signcheck, evenum.",
+      );
+      assert.equal(await browser.evaluate(openProgram), "");
+    });
+
+    test("Ctrl+D ends the input with the focus on the screen", async () => {
+      await open("signcheck");
+      await browser.evaluate(() => document.getElementById("screen").focus());
+      await browser.press("Control+d");
+      await ended();
+      await screenShows("jest to zero");
     });
 
     test("nothing is loaded but the file itself", async () => {
@@ -218,6 +291,22 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
           );
           assert.deepEqual(violations, [], `in the ${scheme} colour scheme`);
         }
+      });
+
+      test("zoomed to 200 % (640 by 400 CSS pixels), the program's question stays in view with the field focused", async () => {
+        await browser.page.setViewport({ width: 640, height: 400 });
+        await browser.open("about:blank");
+        await browser.open(pageUrl);
+        await browser.click('#programs button[data-program="maxpick"]');
+        await screenShows("Sprawdzamy ktora z liczb jest najwieksza\nPodaj liczbe a ");
+        await until("the focus", () => document.activeElement.id, "input");
+        const question = await browser.evaluate(() => {
+          const range = document.createRange();
+          range.selectNodeContents(document.getElementById("screen"));
+          const { top, bottom } = Array.from(range.getClientRects()).at(-1);
+          return { top, bottom, height: innerHeight };
+        });
+        assert.ok(question.top >= 0 && question.bottom <= question.height, JSON.stringify(question));
       });
 
       test("no sideways scrolling on a 360 px wide phone screen", async () => {

@@ -1,0 +1,31 @@
+// web/run.mjs, which runs the programs built for WebAssembly under Node as
+// the tests run them, with standard input as a program may find it.
+//
+//   WASM_PROGRAMS=<folder of the .wasm programs> node --test test/run.test.mjs
+//
+// Skipped without WASM_PROGRAMS (as when the page's tests run alone).
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
+import { join } from "node:path";
+
+const { WASM_PROGRAMS } = process.env;
+const run = new URL("../run.mjs", import.meta.url).pathname;
+
+test("a non-blocking standard input: the program waits for its number instead of failing", { skip: !WASM_PROGRAMS }, async () => {
+  // Perl (in every Debian) makes the pipe non-blocking and starts run.mjs
+  // on it, so its reads find nothing (EAGAIN) until the number comes, 300 ms
+  // later.
+  const nonBlocking = "use Fcntl; fcntl(STDIN, F_SETFL, fcntl(STDIN, F_GETFL, 0) | O_NONBLOCK) or die; exec @ARGV or die";
+  const child = spawn("perl", ["-e", nonBlocking, process.execPath, run, join(WASM_PROGRAMS, "evenum.wasm")], {
+    stdio: ["pipe", "pipe", "inherit"],
+  });
+  let output = "";
+  child.stdout.on("data", (data) => (output += data));
+  const exited = new Promise((resolve) => child.on("exit", resolve));
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  assert.equal(output, "Sprawdzamy czy liczba jest parzysta\n", "the heading, before the number is typed");
+  child.stdin.end("7\n");
+  assert.equal(await exited, 0);
+  assert.equal(output, "Sprawdzamy czy liczba jest parzysta\nliczba nieparzysta");
+});
