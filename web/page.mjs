@@ -120,13 +120,22 @@ function show(s, parts) {
     }
   }
   if (s !== session) return;
-  const draw = (from) => {
-    if (s !== session) return;
-    screen.append(...added.slice(from, from + BOXES_A_DRAW));
-    scrollDown();
-    if (from + BOXES_A_DRAW < added.length) requestAnimationFrame(() => draw(from + BOXES_A_DRAW));
-  };
-  draw(0);
+  undrawn.push(...added);
+  if (!drawing) draw();
+}
+
+// The open session's spans not on the screen yet, put there in order, at
+// most BOXES_A_DRAW boxes each time the page draws.
+let undrawn = [];
+let drawing = false;
+function draw() {
+  let boxes = 0;
+  let i = 0;
+  while (i < undrawn.length && boxes < BOXES_A_DRAW) if (undrawn[i++].classList.contains("box")) boxes++;
+  screen.append(...undrawn.splice(0, i));
+  scrollDown();
+  drawing = undrawn.length > 0;
+  if (drawing) requestAnimationFrame(draw);
 }
 
 // The screen scrolled to its end when the page next draws, not at once:
@@ -251,6 +260,7 @@ async function open(name, { fromAddress = false } = {}) {
   $("program-name").textContent = name;
   $("source-code").textContent = program(name).source;
   document.title = `${name} – ${pageTitle}`;
+  undrawn = [];
   screen.replaceChildren(...s.nodes);
   input.value = s.draft;
   notice.hidden = true;
