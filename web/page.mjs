@@ -100,7 +100,7 @@ async function runOnce(s) {
 // at once would hold the page up.
 const LONG = 65536;
 const BOX = 8192;
-const BOXES_A_DRAW = 16;
+const BOXES_A_DRAW = 4;
 function show(s, parts) {
   const added = [];
   let last = s.nodes.at(-1);
