@@ -1,12 +1,40 @@
-# Debian's own C library for the target's architecture (debian_arch), in the
-# version of this machine's libc6-dev, linked in instead of the cross
-# toolchain's: so every static program of a release holds one glibc, whose
-# complete source the Debian archive holds (the cross toolchains' glibc
-# 2.36-8 is no longer whole there), and the tests run with the very library
-# the release ships. packaging/debian-archive fetches it once per machine
-# (.ci/run and cmake/release.cmake run it); the build only finds it.
-execute_process(COMMAND ${CMAKE_CURRENT_LIST_DIR}/../packaging/debian-archive libc --offline ${debian_arch}
-                OUTPUT_VARIABLE DEBIAN_LIBC OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+# The C library that the static programs of the Linux archives link, for the
+# target's Debian architecture (debian_arch, with the GNU triplet triplet):
+#
+# - by default, Debian's own libc6-dev, in the version that the rule in
+#   packaging/debian-archive chooses (the newest glibc that the Debian archive
+#   holds for all three archives' architectures with its whole source), not
+#   the build machine's nor the cross toolchain's. So every static program of
+#   a release holds one glibc, whose complete source the release ships, and
+#   the tests run with the very library the release ships. That script
+#   fetches it once per machine (.ci/run and cmake/release.cmake run it);
+#   the build only finds it;
+# - with GLIBC, a glibc of your own, to relink the programs with a changed
+#   glibc as its licence allows: the absolute path of a folder laid out as
+#   Debian's libc6-dev unpacks (dpkg-deb -x libc6-dev_<version>_<arch>.deb
+#   <folder>). Its headers, start files, libc.a and libm.a are used, and
+#   nothing is fetched.
+#
+# ld reads the folder as its sysroot, so a linker script in it (libm.a on
+# amd64) names the folder's own archives, not the build machine's.
+set(GLIBC "" CACHE PATH "The absolute path of a folder holding your own glibc, laid out as Debian's libc6-dev unpacks, to link instead of Debian's")
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES GLIBC)
+if(GLIBC)
+  if(NOT IS_ABSOLUTE "${GLIBC}")
+    message(FATAL_ERROR "GLIBC is ${GLIBC}: give the folder of your glibc as an absolute path")
+  endif()
+  foreach(file usr/include/stdio.h usr/lib/${triplet}/crt1.o usr/lib/${triplet}/crti.o usr/lib/${triplet}/crtn.o
+               usr/lib/${triplet}/libc.a usr/lib/${triplet}/libm.a)
+    if(NOT EXISTS "${GLIBC}/${file}")
+      message(FATAL_ERROR "GLIBC is ${GLIBC}, which holds no ${file}: give a folder laid out as Debian's "
+                          "libc6-dev for ${debian_arch} unpacks")
+    endif()
+  endforeach()
+  set(DEBIAN_LIBC "${GLIBC}")
+else()
+  execute_process(COMMAND ${CMAKE_CURRENT_LIST_DIR}/../packaging/debian-archive libc --offline ${debian_arch}
+                  OUTPUT_VARIABLE DEBIAN_LIBC OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+endif()
 set(CMAKE_C_FLAGS_INIT "-isystem ${DEBIAN_LIBC}/usr/include/${triplet} -isystem ${DEBIAN_LIBC}/usr/include")
 set(CMAKE_CXX_FLAGS_INIT "${CMAKE_C_FLAGS_INIT}")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -B${DEBIAN_LIBC}/usr/lib/${triplet} -L${DEBIAN_LIBC}/usr/lib/${triplet}")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -B${DEBIAN_LIBC}/usr/lib/${triplet} -L${DEBIAN_LIBC}/usr/lib/${triplet} -Wl,--sysroot=${DEBIAN_LIBC}")
