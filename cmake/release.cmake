@@ -13,6 +13,19 @@ cmake_minimum_required(VERSION 3.25)
 get_filename_component(root "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 set(release "${root}/build/release")
 
+# The source archive is the commit (git archive HEAD), so the packages must be
+# built from exactly the commit too: a change or a new file not committed
+# would be in the programs but not in their shipped source.
+execute_process(COMMAND git status --porcelain --untracked-files=all WORKING_DIRECTORY "${root}"
+                OUTPUT_VARIABLE changed RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "${root} is not a git clone: a release is made from a commit")
+elseif(changed)
+  message(FATAL_ERROR "The work tree differs from the last commit (git status):\n${changed}"
+                      "A release ships the commit as the programs' source, so it is made from the commit "
+                      "alone: commit these changes, or stash them, and make it again.")
+endif()
+
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
   execute_process(COMMAND git log -1 --format=%ct WORKING_DIRECTORY "${root}"
                   OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed)
@@ -26,11 +39,11 @@ message(STATUS "SOURCE_DATE_EPOCH=$ENV{SOURCE_DATE_EPOCH}")
 
 # The folders in a package are made with the permissions the umask leaves,
 # so the builds run with umask 022 (rwxr-xr-x), whatever the caller's.
-# Debian's own C libraries for the ARM archives, fetched once per machine
+# Debian's own C libraries for the static archives, in the version that
+# packaging/debian-archive chooses, fetched once per machine
 # (cmake/debian-libc.cmake).
-foreach(arch armel arm64)
-  execute_process(COMMAND "${root}/packaging/debian-archive" libc ${arch} OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
-endforeach()
+execute_process(COMMAND "${root}/packaging/debian-archive" libc amd64 arm64 armel
+                OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
 file(REMOVE_RECURSE "${release}")
 foreach(preset release-deb release-linux-x86_64 release-linux-aarch64 release-linux-arm release-windows
                release-web)
