@@ -10,14 +10,15 @@
 #   fetches it once per machine (.ci/run and cmake/release.cmake run it);
 #   the build only finds it;
 # - with GLIBC, a glibc of your own, to relink the programs with a changed
-#   glibc as its licence allows: the absolute path of a folder laid out as
-#   Debian's libc6-dev unpacks (dpkg-deb -x libc6-dev_<version>_<arch>.deb
-#   <folder>). Its headers, start files, libc.a and libm.a are used, and
-#   nothing is fetched.
+#   glibc as its licence allows: a folder laid out as Debian's libc6-dev
+#   unpacks (dpkg-deb -x libc6-dev_<version>_<arch>.deb <folder>); given on
+#   the command line, a relative path is taken from the folder cmake runs
+#   in. Its headers, start files, libc.a and libm.a are used, and nothing
+#   is fetched. THIRD-PARTY-NOTICES of a Linux archive gives the commands.
 #
 # ld reads the folder as its sysroot, so a linker script in it (libm.a on
 # amd64) names the folder's own archives, not the build machine's.
-set(GLIBC "" CACHE PATH "The absolute path of a folder holding your own glibc, laid out as Debian's libc6-dev unpacks, to link instead of Debian's")
+set(GLIBC "" CACHE PATH "A folder holding your own glibc, laid out as Debian's libc6-dev unpacks, to link instead of Debian's")
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES GLIBC)
 if(GLIBC)
   if(NOT IS_ABSOLUTE "${GLIBC}")
