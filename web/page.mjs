@@ -192,7 +192,7 @@ function showState(s) {
   const said = s.failed
     ? `Nie udało się uruchomić programu: ${s.failed}`
     : s.done
-      ? `Program zakończył działanie (kod wyjścia ${s.exitStatus}). Naciśnij „Uruchom od nowa”, aby zacząć jeszcze raz.`
+      ? `Program zakończył działanie (kod zakończenia ${s.exitStatus}). Naciśnij „Uruchom od nowa”, aby zacząć jeszcze raz.`
       : "Program czeka na dane.";
   if (status.textContent !== said) status.textContent = said;
   const over = s.done || Boolean(s.failed);
