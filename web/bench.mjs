@@ -2,6 +2,7 @@
 //
 //   node web/bench.mjs <page.html> <native sidekind> [answers]
 //
+// - the page's size, as it is and gzipped;
 // - the page's load, from navigation to the first prompt on the screen;
 // - Enter to the answer on the screen (the median over the answers, 20 by
 //   default), beside the native program's whole run for the same input,
@@ -9,9 +10,10 @@
 // - the longest the page stays frozen (the longest gap between the ticks of
 //   a 20 ms timer in the page) while 5,000 pasted lines go to a program,
 //   and while 20 lines are typed as fast as keys can go;
-// - the page's size, as it is and gzipped;
-// - Lighthouse's mobile audit of the page served from 127.0.0.1.
-// A measurement, not a test: nothing here passes or fails.
+// - Lighthouse's mobile audit of the page served from 127.0.0.1, as a plain
+//   static server serves it and gzipped.
+// Each figure that has a bound is printed with it, and marked "OVER" where
+// it is beyond it. A measurement, not a test: it exits 0 either way.
 import { spawnSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { createServer } from "node:http";
@@ -124,36 +126,50 @@ for (let i = 0; i < answers; i++) {
 await browser.close();
 
 const html = readFileSync(pagePath);
-console.log(`page: ${html.length} bytes, ${gzipSync(html, { level: 9 }).length} gzipped`);
+const bound = (value, limit, unit = "") => `${value <= limit ? "within" : "OVER"} the bound of ${limit}${unit}`;
+const paste = Math.max(...pasteFreezes);
+const typing = Math.max(...typingFreezes);
+const ratio = median(times) / median(native);
+console.log(`page: ${html.length} bytes (${bound(html.length, 256 * 1024, " bytes")}), ${gzipSync(html, { level: 9 }).length} gzipped`);
 console.log(`load to the first prompt: median ${ms(median(loads))} of ${loads.length}`);
 console.log(`Enter to the answer on the page: median ${ms(median(times))} of ${answers}`);
 console.log(`the native program's whole run: median ${ms(median(native))} of ${answers}`);
-console.log(`ratio, page to native: ${(median(times) / median(native)).toFixed(2)}`);
-console.log(`longest freeze, 5,000 lines pasted: ${ms(Math.max(...pasteFreezes))} (the worst of ${pasteFreezes.length})`);
-console.log(`longest freeze, 20 lines typed: ${ms(Math.max(...typingFreezes))} (the worst of ${typingFreezes.length})`);
+console.log(`ratio, page to native: ${ratio.toFixed(2)} (${bound(ratio, 1)})`);
+console.log(`longest freeze, 5,000 lines pasted: ${ms(paste)} (the worst of ${pasteFreezes.length}; ${bound(paste, 100, " ms")})`);
+console.log(`longest freeze, 20 lines typed: ${ms(typing)} (the worst of ${typingFreezes.length}; ${bound(typing, 100, " ms")})`);
 
-// Lighthouse, mobile (its default), on the page served from 127.0.0.1.
-// Served as a static host serves it: gzipped, and nothing else there.
-const served = gzipSync(html, { level: 9 });
-const server = createServer((request, response) => {
-  if (request.url !== "/") {
-    response.writeHead(404, { "content-type": "text/plain" });
-    response.end("not found\n");
-    return;
+// Lighthouse, mobile (its default), on the page served from 127.0.0.1, as a
+// static host serves it: as it is (python3 -m http.server, say), or gzipped;
+// nothing else is there.
+const gzipped = gzipSync(html, { level: 9 });
+const least = { Performance: [90, 95], Accessibility: [100, 100], "Best Practices": [100, 100] };
+for (const [how, body, headers, which] of [
+  ["served as it is", html, {}, 0],
+  ["served gzipped", gzipped, { "content-encoding": "gzip" }, 1],
+]) {
+  const server = createServer((request, response) => {
+    if (request.url !== "/") {
+      response.writeHead(404, { "content-type": "text/plain" });
+      response.end("not found\n");
+      return;
+    }
+    response.writeHead(200, { "content-type": "text/html; charset=utf-8", ...headers });
+    response.end(body);
+  });
+  await new Promise((done) => server.listen(0, "127.0.0.1", done));
+  const audited = await launch("chromium");
+  const result = await lighthouse(`http://127.0.0.1:${server.address().port}/`, { logLevel: "error" }, undefined, audited.page);
+  await audited.close();
+  server.close();
+  const scores = Object.values(result.lhr.categories).map(({ title, score }) => {
+    const value = Math.round(score * 100);
+    return `${title} ${value}${least[title] ? (value >= least[title][which] ? "" : ` (OVER: at least ${least[title][which]})`) : ""}`;
+  });
+  console.log(`Lighthouse (mobile), ${how}: ${scores.join(", ")}`);
+  for (const { title, auditRefs } of Object.values(result.lhr.categories)) {
+    const short = auditRefs
+      .map(({ id, weight }) => ({ weight, audit: result.lhr.audits[id] }))
+      .filter(({ weight, audit }) => weight > 0 && audit.score !== null && audit.score < 1);
+    for (const { audit } of short) console.log(`  ${title}: ${audit.title} (${audit.displayValue ?? audit.score})`);
   }
-  response.writeHead(200, { "content-type": "text/html; charset=utf-8", "content-encoding": "gzip" });
-  response.end(served);
-});
-await new Promise((done) => server.listen(0, "127.0.0.1", done));
-const audited = await launch("chromium");
-const result = await lighthouse(`http://127.0.0.1:${server.address().port}/`, { logLevel: "error" }, undefined, audited.page);
-await audited.close();
-server.close();
-const scores = Object.values(result.lhr.categories).map(({ title, score }) => `${title} ${Math.round(score * 100)}`);
-console.log(`Lighthouse (mobile): ${scores.join(", ")}`);
-for (const { title, auditRefs } of Object.values(result.lhr.categories)) {
-  const short = auditRefs
-    .map(({ id, weight }) => ({ weight, audit: result.lhr.audits[id] }))
-    .filter(({ weight, audit }) => weight > 0 && audit.score !== null && audit.score < 1);
-  for (const { audit } of short) console.log(`  ${title}: ${audit.title} (${audit.displayValue ?? audit.score})`);
 }

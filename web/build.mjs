@@ -1,20 +1,20 @@
-// Writes the web page: one HTML file holding its style, its script and the
-// seven programs, gzipped, with the C++ source of each. Run from the root of
-// the sources:
+// Writes the web page: one HTML file holding its style, its script, the
+// module of the programs, gzipped, and the C++ source of each program. Run
+// from the root of the sources:
 //
-//   node web/build.mjs [--notices=<THIRD-PARTY-NOTICES>] <version> <page.html> <program>=<program.wasm.gz>...
+//   node web/build.mjs [--notices=<THIRD-PARTY-NOTICES>] <version> <page.html> <module.wasm.gz> <program>...
 //
 // With --notices, the page's footer holds the notices of the code of others
-// inside the programs.
+// inside the module.
 // The same inputs give the same bytes.
 import { createHash } from "node:crypto";
 import { readFileSync, writeFileSync } from "node:fs";
 
 const args = process.argv.slice(2);
 const notices = args[0]?.startsWith("--notices=") ? args.shift().slice("--notices=".length) : null;
-const [version, out, ...programs] = args;
-if (!out || programs.length === 0) {
-  process.stderr.write("usage: node web/build.mjs [--notices=<file>] <version> <page.html> <program>=<program.wasm.gz>...\n");
+const [version, out, module, ...programs] = args;
+if (!module || programs.length === 0) {
+  process.stderr.write("usage: node web/build.mjs [--notices=<file>] <version> <page.html> <module.wasm.gz> <program>...\n");
   process.exit(2);
 }
 const read = (file) => readFileSync(file, "utf8");
@@ -27,14 +27,16 @@ if (!importLine.test(page)) throw new Error("web/page.mjs: no import of ./wasi.m
 const script = `${runtime}\n${page.replace(importLine, "")}`;
 const style = read("web/page.css");
 
-// Each program in an element of its own, so the page parses only the one
-// that is opened.
-const data = programs.map((argument) => {
-  const [name, gzipped] = argument.split("=");
-  const json = JSON.stringify({ wasm: readFileSync(gzipped).toString("base64"), source: read(`${name}/main.cpp`) });
-  // In a script element only "</script" would end it; "<" is escaped anyway.
-  return `<script type="application/json" data-program="${name}">${json.replace(/</g, "\\u003c")}</script>`;
-});
+// The module in base64, compiled when the first program opens; each
+// program's source in an element of its own, read when it is shown.
+const data = [
+  `<script type="application/octet-stream" id="module">${readFileSync(module).toString("base64")}</script>`,
+  ...programs.map((name) => {
+    // In a script element only "</script" would end it; "<" is escaped anyway.
+    const json = JSON.stringify({ source: read(`${name}/main.cpp`) }).replace(/</g, "\\u003c");
+    return `<script type="application/json" data-program="${name}">${json}</script>`;
+  }),
+];
 
 // Nothing runs or loads but the page's own script and style, and the
 // programs it compiles.

@@ -9,7 +9,7 @@
 // once the program has ended, nothing runs again.
 import { NeedInput, runProgram } from "./wasi.mjs";
 
-// Each program, gzipped and in base64, and its source, read when it is opened.
+// Each program's source, read when it is opened.
 const elements = new Map(Array.from(document.querySelectorAll("script[data-program]"), (e) => [e.dataset.program, e]));
 const programs = new Map();
 const program = (name) => {
@@ -28,15 +28,16 @@ const restartButton = $("restart");
 const encoder = new TextEncoder();
 const pageTitle = document.title;
 
-const modules = new Map(); // program name -> its compiled module, once opened
-
-async function compile(name) {
-  if (!modules.has(name)) {
-    const gzipped = Uint8Array.from(atob(program(name).wasm), (c) => c.charCodeAt(0));
+// The module of all the programs, gzipped and in base64, compiled once, when
+// the first program opens; each run instantiates it afresh.
+let compiled = null;
+function compile() {
+  compiled ??= (async () => {
+    const gzipped = Uint8Array.from(atob($("module").textContent), (c) => c.charCodeAt(0));
     const stream = new Blob([gzipped]).stream().pipeThrough(new DecompressionStream("gzip"));
-    modules.set(name, WebAssembly.compile(await new Response(stream).arrayBuffer()));
-  }
-  return modules.get(name);
+    return WebAssembly.compile(await new Response(stream).arrayBuffer());
+  })();
+  return compiled;
 }
 
 // Each program opened keeps its session while the page is open: what was
@@ -60,6 +61,8 @@ function newSession(name) {
     draft: "",
     started: false,
     scheduled: false,
+    active: false, // a run is going
+    lastRun: -Infinity, // when the last run ended
     running: Promise.resolve(),
   };
 }
@@ -70,7 +73,7 @@ function newSession(name) {
 // input; and how many pieces it read, whole or in part.
 async function runOnce(s) {
   const [count, endAt] = [s.pieces.length, s.endAt];
-  const module = await compile(s.name);
+  const module = await compile();
   const events = [];
   let piece = 0;
   let offset = 0;
@@ -86,7 +89,7 @@ async function runOnce(s) {
   const write = (bytes) => events.push({ out: bytes });
   let exitStatus = null;
   try {
-    exitStatus = await runProgram(module, { read, write });
+    exitStatus = await runProgram(module, s.name, { read, write });
   } catch (e) {
     if (!(e instanceof NeedInput)) throw e;
   }
@@ -202,21 +205,30 @@ function showState(s) {
     restartButton.focus();
 }
 
-// Queues one run for what has been typed; text typed meanwhile goes to the
-// same run or to the next, never to one run a line. The run waits for the
-// next task, so keys pressed in a burst go to it together.
+// Queues one run for what has been typed. An Enter after a pause starts it
+// at once, so it is answered as fast as the program runs. Input that comes
+// while a run is going, or within a frame of the last one (keys in a burst,
+// which the browser handles before its timers), is more of a burst: its run
+// waits for the next task, so what else comes meanwhile goes to it together
+// and the page keeps drawing, never one run a line.
+const BURST = 16; // ms
 function schedule(s) {
   if (s.scheduled || s.done || s.failed) return;
   s.scheduled = true;
+  const burst = s.active || performance.now() - s.lastRun < BURST;
   s.running = s.running.then(async () => {
-    await nextTask();
+    if (burst) await nextTask();
     s.scheduled = false;
     if (s.done || s.failed) return;
+    s.active = true;
     try {
       await update(s);
     } catch (e) {
       s.failed = String(e);
       if (s === session) showState(s);
+    } finally {
+      s.active = false;
+      s.lastRun = performance.now();
     }
   });
 }

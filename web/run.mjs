@@ -1,6 +1,7 @@
-// Runs a program built for WebAssembly as a native program runs:
+// Runs one program of the module built for WebAssembly as a native program
+// runs:
 //
-//   node run.mjs <program>.wasm
+//   node run.mjs <module>.wasm <program>
 //
 // It reads standard input as the program asks for it (so a prompt is shown
 // before the program waits), writes standard output as the program writes
@@ -8,11 +9,19 @@
 import { readFileSync, readSync, writeSync } from "node:fs";
 import { runProgram } from "./wasi.mjs";
 
-if (process.argv.length !== 3) {
-  process.stderr.write("usage: node run.mjs <program>.wasm\n");
+if (process.argv.length !== 4) {
+  process.stderr.write("usage: node run.mjs <module>.wasm <program>\n");
   process.exit(2);
 }
-const module = await WebAssembly.compile(readFileSync(process.argv[2]));
+const [path, name] = process.argv.slice(2);
+const module = await WebAssembly.compile(readFileSync(path));
+const programs = WebAssembly.Module.exports(module)
+  .filter(({ name, kind }) => kind === "function" && !name.startsWith("_"))
+  .map(({ name }) => name);
+if (!programs.includes(name)) {
+  process.stderr.write(`run.mjs: ${path} holds no program ${name}, only ${programs.join(", ")}\n`);
+  process.exit(2);
+}
 const pause = new Int32Array(new SharedArrayBuffer(4));
 
 function read(max) {
@@ -36,4 +45,4 @@ function write(bytes) {
   }
 }
 
-process.exitCode = await runProgram(module, { read, write });
+process.exitCode = await runProgram(module, name, { read, write });

@@ -24,14 +24,17 @@ class Exit {
   }
 }
 
-// Runs a compiled program from its start to its end and returns its exit
-// status.
+// Runs one program of the compiled module from its start to its end, on a
+// fresh instance (so its variables start at zero and its streams afresh, as
+// in a new process), and returns its exit status. The module holds all the
+// programs, each an export named after it, and is a reactor: _initialize
+// runs its constructors first.
 //   read(max): the next bytes of standard input, at most `max` of them, as a
 //     Uint8Array; an empty one is the end of input. It may throw NeedInput.
 //   write(bytes): the program's standard output, in the order written; the
 //     bytes are the callback's to keep. (Standard error is dropped: these
 //     programs write nothing there.)
-export async function runProgram(module, { read, write }) {
+export async function runProgram(module, name, { read, write }) {
   let memory;
   const view = () => new DataView(memory.buffer);
   // Each (address, length) pair of a WASI iovec array.
@@ -98,9 +101,13 @@ export async function runProgram(module, { read, write }) {
     wasi[name] = calls[name] ?? (() => NOSYS);
   }
   const instance = await WebAssembly.instantiate(module, { wasi_snapshot_preview1: wasi });
+  const run = instance.exports[name];
+  if (typeof run !== "function" || name.startsWith("_") || name === "memory")
+    throw new Error(`the module holds no program ${name}`);
   memory = instance.exports.memory;
   try {
-    instance.exports._start();
+    instance.exports._initialize();
+    run();
     return 0;
   } catch (e) {
     if (e instanceof Exit) return e.status;

@@ -1,22 +1,21 @@
 // web/run.mjs, which runs the programs built for WebAssembly under Node as
 // the tests run them, with standard input as a program may find it.
 //
-//   WASM_PROGRAMS=<folder of the .wasm programs> node --test test/run.test.mjs
+//   WASM_MODULE=<the module of the programs, .wasm> node --test test/run.test.mjs
 //
-// Skipped without WASM_PROGRAMS (as when the page's tests run alone).
+// Skipped without WASM_MODULE (as when the page's tests run alone).
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
-import { join } from "node:path";
+import { spawn, spawnSync } from "node:child_process";
 
-const { WASM_PROGRAMS } = process.env;
+const { WASM_MODULE } = process.env;
 const run = new URL("../run.mjs", import.meta.url).pathname;
 
-test("a non-blocking standard input: the program waits for its number instead of failing", { skip: !WASM_PROGRAMS }, async () => {
+test("a non-blocking standard input: the program waits for its number instead of failing", { skip: !WASM_MODULE }, async () => {
   // Perl (in every Debian) makes the pipe non-blocking and starts run.mjs
   // on it, so its reads find nothing (EAGAIN) until the number comes.
   const nonBlocking = "use Fcntl; fcntl(STDIN, F_SETFL, fcntl(STDIN, F_GETFL, 0) | O_NONBLOCK) or die; exec @ARGV or die";
-  const child = spawn("perl", ["-e", nonBlocking, process.execPath, run, join(WASM_PROGRAMS, "evenum.wasm")], {
+  const child = spawn("perl", ["-e", nonBlocking, process.execPath, run, WASM_MODULE, "evenum"], {
     stdio: ["pipe", "pipe", "inherit"],
   });
   try {
@@ -36,5 +35,14 @@ test("a non-blocking standard input: the program waits for its number instead of
     assert.equal(output, `${heading}liczba nieparzysta`);
   } finally {
     child.kill();
+  }
+});
+
+test("a name that is no program of the module: an error, and nothing run", { skip: !WASM_MODULE }, () => {
+  for (const name of ["nosuch", "_initialize", "memory"]) {
+    const result = spawnSync(process.execPath, [run, WASM_MODULE, name], { input: "7\n", encoding: "utf8" });
+    assert.notEqual(result.status, 0, name);
+    assert.equal(result.stdout, "", name);
+    assert.match(result.stderr, new RegExp(`no program ${name}`), name);
   }
 });
