@@ -48,6 +48,8 @@ export async function launch(engine) {
     },
     evaluate: (fn, ...args) => page.evaluate(fn, ...args),
     type: (text) => page.type("#input", text),
+    // Keys to whatever has the focus, as a learner types them.
+    keys: (text) => page.keyboard.type(text),
     async press(keys) {
       const parts = keys.split("+");
       const key = parts.pop();
@@ -138,6 +140,7 @@ async function launchWebKit() {
       return value.value;
     },
     type: async (text) => field().sendKeys(text),
+    keys: (text) => driver.actions().sendKeys(text).perform(),
     // By actions, not Key.chord: WebKit types the chord's closing NULL key
     // into the field as a character.
     async press(keys) {

@@ -38,13 +38,20 @@ const data = [
   }),
 ];
 
-// Nothing runs or loads but the page's own script and style, and the
+// The page's own icon, inline, so no browser asks a server for one: a
+// prompt, in the colours of the program's screen.
+const icon =
+  '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><rect width="16" height="16" rx="3" fill="#1b1b1b"/>' +
+  '<path d="M4 5l3 3-3 3M8.5 11.5H12" fill="none" stroke="#ffd866" stroke-width="1.6" stroke-linecap="round" stroke-linejoin="round"/></svg>';
+
+// Nothing runs or loads but the page's own script, style and icon, and the
 // programs it compiles.
 const hash = (text) => `'sha256-${createHash("sha256").update(text).digest("base64")}'`;
 const csp = [
   "default-src 'none'",
   `script-src ${hash(script)} 'wasm-unsafe-eval'`,
   `style-src ${hash(style)}`,
+  "img-src data:",
   "base-uri 'none'",
   "form-action 'none'",
 ].join("; ");
@@ -53,6 +60,7 @@ const escapeHtml = (text) => text.replace(/&/g, "&amp;").replace(/</g, "&lt;").r
 const fill = {
   "@CSP@": csp,
   "@VERSION@": version,
+  "@ICON@": `data:image/svg+xml,${encodeURIComponent(icon)}`,
   "@STYLE@": style,
   "@SCRIPT@": script,
   "@LICENSE@": escapeHtml(read("LICENSE")),

@@ -195,14 +195,31 @@ function showState(s) {
   const said = s.failed
     ? `Nie udało się uruchomić programu: ${s.failed}`
     : s.done
-      ? `Program zakończył działanie (kod zakończenia ${s.exitStatus}). Naciśnij „Uruchom od nowa”, aby zacząć jeszcze raz.`
+      ? `Program zakończył działanie (kod zakończenia ${s.exitStatus}). To, co teraz wpiszesz, pojawi się na ekranie, ` +
+        "ale program już tego nie przeczyta. Aby zacząć jeszcze raz, naciśnij „Uruchom od nowa”."
       : "Program czeka na dane.";
   if (status.textContent !== said) status.textContent = said;
-  const over = s.done || Boolean(s.failed);
-  input.disabled = sendButton.disabled = endButton.disabled = over;
+  // The field stays as it is when the program ends, and so does the focus:
+  // what is typed then is shown, and no key starts the program again.
+  input.disabled = sendButton.disabled = Boolean(s.failed);
+  endButton.disabled = s.done || Boolean(s.failed);
   section.dataset.state = s.failed ? "failed" : s.done ? "ended" : "waiting";
-  if (over && (section.contains(document.activeElement) || document.activeElement === document.body))
-    restartButton.focus();
+  if (document.activeElement === input) keepInView();
+}
+
+// The end of the screen and the field in view, as the page draws next: on a
+// short screen (a phone, or a page zoomed in) a long dialogue would push
+// them below the fold.
+let keeping = false;
+function keepInView() {
+  if (keeping) return;
+  keeping = true;
+  requestAnimationFrame(() => {
+    keeping = false;
+    screen.scrollTop = screen.scrollHeight;
+    const field = input.getBoundingClientRect();
+    if (field.bottom > window.innerHeight || field.top < 0) input.scrollIntoView({ block: "end" });
+  });
 }
 
 // Queues one run for what has been typed. An Enter after a pause starts it
@@ -250,13 +267,11 @@ function type(text, { end = false } = {}) {
   schedule(s);
 }
 
-// Keeps the program's question in view when the field takes the focus, as
-// on a short screen (a phone, or a page zoomed in) it could scroll away.
+// The field takes the focus, and the program's question stays in view.
 function focusField() {
+  if (input.disabled) return;
   input.focus({ preventScroll: true });
-  screen.scrollTop = screen.scrollHeight;
-  const field = input.getBoundingClientRect();
-  if (field.bottom > window.innerHeight || field.top < 0) input.scrollIntoView({ block: "end" });
+  keepInView();
 }
 
 function leave() {
@@ -278,14 +293,15 @@ async function open(name, { fromAddress = false } = {}) {
   notice.hidden = true;
   section.hidden = false;
   if (!fromAddress && location.hash !== `#${name}`) history.pushState(null, "", `#${name}`);
+  shownAddress = location.hash;
   if (!s.started) {
     s.started = true;
     schedule(s);
-  } else {
-    showState(s);
   }
-  await s.running;
-  if (s === session && !s.done && !s.failed) focusField();
+  showState(s);
+  // At once, not when the first run has ended: keys typed right after
+  // opening go to the program, not to the list's button.
+  focusField();
 }
 
 // Back to the list alone, as the page's address without a program says.
@@ -307,21 +323,23 @@ $("line").addEventListener("submit", (event) => {
   type(`${line}\n`);
 });
 
-// Ctrl+D, anywhere in the program's part of the page: with text in the
-// field, that text goes to the program without a line break; on an empty
-// field it ends the input. So does the button.
+// Ctrl+D, anywhere in the program's part of the page (also where a click on
+// its text leaves the focus on the page itself): with text in the field,
+// that text goes to the program without a line break; on an empty field it
+// ends the input. So does the button.
 function endOfInput() {
-  if (!session || session.done) return;
+  if (!session || session.done || session.failed) return;
   const text = input.value;
   input.value = "";
   type(text, { end: text === "" });
   focusField();
 }
-section.addEventListener("keydown", (event) => {
-  if (event.ctrlKey && !event.altKey && !event.metaKey && event.key.toLowerCase() === "d") {
-    event.preventDefault();
-    endOfInput();
-  }
+document.addEventListener("keydown", (event) => {
+  if (!(event.ctrlKey && !event.altKey && !event.metaKey && event.key.toLowerCase() === "d")) return;
+  const at = event.target;
+  if (!session || !(section.contains(at) || at === document.body || at === document.documentElement)) return;
+  event.preventDefault();
+  endOfInput();
 });
 endButton.addEventListener("click", endOfInput);
 
@@ -356,9 +374,19 @@ restartButton.addEventListener("click", () => {
 // The address: #<program> opens that program, no program shows the list
 // alone, and any other says so. Each program opened from the list is a step
 // in the history, so Back and Forward move between programs and the list.
+// Each address is handled once, though a change of it may come as both
+// popstate and hashchange.
 const names = Array.from(elements.keys());
+let shownAddress = null;
 function fromAddress() {
-  const name = decodeURIComponent(location.hash.slice(1));
+  if (location.hash === shownAddress) return;
+  shownAddress = location.hash;
+  let name = location.hash.slice(1);
+  try {
+    name = decodeURIComponent(name);
+  } catch {
+    // not a valid encoding (#%): the name as it stands
+  }
   if (name === "") return close();
   if (program(name)) {
     if (name !== session?.name || section.hidden) open(name, { fromAddress: true });
@@ -367,6 +395,8 @@ function fromAddress() {
   close();
   notice.textContent = `Nie ma programu „${name}”. Wybierz jeden z programów z listy: ${names.join(", ")}.`;
   notice.hidden = false;
+  notice.focus({ preventScroll: true });
+  notice.scrollIntoView({ block: "nearest" });
 }
 window.addEventListener("popstate", fromAddress);
 window.addEventListener("hashchange", fromAddress);

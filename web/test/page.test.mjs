@@ -264,6 +264,68 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       await screenShows("jest to zero");
     });
 
+    test("Ctrl+D after a click on the program's text", async () => {
+      await open("signcheck");
+      await browser.click("#screen-label");
+      await browser.press("Control+d");
+      await ended();
+      await screenShows("jest to zero");
+    });
+
+    test("keys and a paste after the end start nothing: what is typed shows, marked as typed, after the answer", async () => {
+      await open("signcheck");
+      await enter("5");
+      await ended();
+      await enter("7");
+      await paste("8\n9\n");
+      await screenShows("5\nliczba dodatnia7\n8\n9\n");
+      assert.equal(await browser.evaluate(programText), native("signcheck", ["5"]));
+      assert.equal(await browser.evaluate(state), "ended");
+      assert.equal(await browser.evaluate(() => document.activeElement.id), "input");
+    });
+
+    test("a burst of lines that runs past the end: the answer stays, the rest shows as typed", async () => {
+      await open("sidekind");
+      for (const line of ["3", "4", "5", "6", "7"]) await enter(line);
+      await ended();
+      await screenShows(
+        "Podaj dlugosci bokow trojkata\nPodaj dlugosc pierwszego boku 3\nPodaj dlugosc drugiego boku 4\n" +
+          "Podaj dlugosc trzeciego bouk 5\nJest to trojkat roznoboczny\nPole wynosi 66\n7\n",
+      );
+      assert.equal(await browser.evaluate(programText), native("sidekind", ["3", "4", "5"]));
+    });
+
+    test("keys typed at once after opening a program reach it", async () => {
+      await browser.open("about:blank");
+      await browser.open(pageUrl);
+      await browser.click('#programs button[data-program="divtest"]');
+      await browser.keys("9");
+      await browser.press("Enter");
+      await browser.keys("3");
+      await browser.press("Enter");
+      await ended();
+      await screenShows(`9\n3\n${native("divtest", ["9", "3"])}`);
+    });
+
+    test("a malformed address (#%) says once that no program has that name, and the notice takes the focus", async () => {
+      await browser.open("about:blank");
+      await browser.open(pageUrl);
+      await browser.evaluate(() => {
+        window.notices = 0;
+        const notice = document.getElementById("notice");
+        new MutationObserver((records) => (window.notices += records.length)).observe(notice, { childList: true });
+        location.hash = "%";
+      });
+      await until(
+        "the notice",
+        () => !document.getElementById("notice").hidden && document.getElementById("notice").textContent,
+        "Nie ma programu „%”. Wybierz jeden z programów z listy: sidekind, maxpick, giftgap, divprompt, divtest, signcheck, evenum.",
+      );
+      assert.equal(await browser.evaluate(() => document.activeElement.id), "notice");
+      await new Promise((resolve) => setTimeout(resolve, 300));
+      assert.equal(await browser.evaluate(() => window.notices), 1);
+    });
+
     test("nothing is loaded but the file itself", async () => {
       await open("sidekind");
       await enter("3 4 5");
@@ -307,6 +369,24 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
           return { top, bottom, height: innerHeight };
         });
         assert.ok(question.top >= 0 && question.bottom <= question.height, JSON.stringify(question));
+      });
+
+      test("at 360 by 640 and at 200 %, the answer stays in view when the program ends, also after a long paste", async () => {
+        for (const viewport of [{ width: 360, height: 640, isMobile: true, hasTouch: true }, { width: 640, height: 400 }]) {
+          await browser.page.setViewport(viewport);
+          await open("giftgap");
+          await paste(`${"\n".repeat(60)}30\n`);
+          await ended();
+          await new Promise((resolve) => setTimeout(resolve, 100)); // the page draws, then keeps it in view
+          const answer = await browser.evaluate(() => {
+            const range = document.createRange();
+            range.selectNodeContents(document.getElementById("screen"));
+            const { top, bottom } = Array.from(range.getClientRects()).at(-1);
+            return { top, bottom, height: innerHeight, focus: document.activeElement.id };
+          });
+          assert.ok(answer.top >= 0 && answer.bottom <= answer.height, `${viewport.width} by ${viewport.height}: ${JSON.stringify(answer)}`);
+          assert.equal(answer.focus, "input");
+        }
       });
 
       test("no sideways scrolling on a 360 px wide phone screen", async () => {
