@@ -9,7 +9,8 @@
 //   measured here in the same run, and the ratio of the two;
 // - the longest the page stays frozen (the longest gap between the ticks of
 //   a 20 ms timer in the page) while 5,000 pasted lines go to a program,
-//   and while 20 lines are typed as fast as keys can go;
+//   while 20 lines are typed as fast as keys can go, while 20,000 pasted
+//   lines go to a program that goes on waiting, and for an Enter after them;
 // - Lighthouse's mobile audit of the page served from 127.0.0.1, as a plain
 //   static server serves it and gzipped.
 // Each figure that has a bound is printed with it, and marked "OVER" where
@@ -115,6 +116,47 @@ for (let i = 0; i < 5; i++) {
   );
 }
 
+// 20,000 pasted lines that leave the program waiting (empty ones: evenum
+// still waits for its number), then one Enter more, which runs it again over
+// all of them: the longest freeze of each, till the screen shows it all.
+async function ticking(action, until) {
+  await page.evaluate(() => {
+    window.ticks = [performance.now()];
+    window.ticker = setInterval(() => window.ticks.push(performance.now()), 20);
+  });
+  await action();
+  await page.waitForFunction(until, { polling: 5 });
+  return page.evaluate(async () => {
+    await new Promise((done) => setTimeout(done, 100));
+    clearInterval(window.ticker);
+    return Math.max(...window.ticks.slice(1).map((tick, i) => tick - window.ticks[i]));
+  });
+}
+const longPasteFreezes = [];
+const enterAfterFreezes = [];
+for (let i = 0; i < 5; i++) {
+  await page.goto("about:blank");
+  await page.goto(`${pathToFileURL(resolve(pagePath)).href}#evenum`);
+  await page.waitForFunction(() => document.getElementById("program").dataset.state === "waiting");
+  const heading = "Sprawdzamy czy liczba jest parzysta\n".length;
+  longPasteFreezes.push(
+    await ticking(
+      () =>
+        page.evaluate(() => {
+          const data = new DataTransfer();
+          data.setData("text/plain", "\n".repeat(20000));
+          const input = document.getElementById("input");
+          input.focus();
+          input.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
+        }),
+      `document.getElementById("screen").textContent.length >= ${heading + 20000}`,
+    ),
+  );
+  enterAfterFreezes.push(
+    await ticking(() => page.keyboard.press("Enter"), `document.getElementById("screen").textContent.length >= ${heading + 20001}`),
+  );
+}
+
 // The native program's whole run: start, answer, exit.
 const native = [];
 for (let i = 0; i < answers; i++) {
@@ -137,6 +179,10 @@ console.log(`the native program's whole run: median ${ms(median(native))} of ${a
 console.log(`ratio, page to native: ${ratio.toFixed(2)} (${bound(ratio, 1)})`);
 console.log(`longest freeze, 5,000 lines pasted: ${ms(paste)} (the worst of ${pasteFreezes.length}; ${bound(paste, 100, " ms")})`);
 console.log(`longest freeze, 20 lines typed: ${ms(typing)} (the worst of ${typingFreezes.length}; ${bound(typing, 100, " ms")})`);
+const longPaste = Math.max(...longPasteFreezes);
+const enterAfter = Math.max(...enterAfterFreezes);
+console.log(`longest freeze, 20,000 lines pasted: ${ms(longPaste)} (the worst of ${longPasteFreezes.length}; ${bound(longPaste, 100, " ms")})`);
+console.log(`longest freeze, an Enter after them: ${ms(enterAfter)} (the worst of ${enterAfterFreezes.length}; ${bound(enterAfter, 100, " ms")})`);
 
 // Lighthouse, mobile (its default), on the page served from 127.0.0.1, as a
 // static host serves it: as it is (python3 -m http.server, say), or gzipped;

@@ -58,6 +58,7 @@ function newSession(name) {
     exitStatus: null,
     events: 0, // how many of a run's events are on the screen
     nodes: [], // the screen's spans
+    atLineStart: true, // the screen's text ends with a line break, or is empty
     draft: "",
     started: false,
     scheduled: false,
@@ -98,33 +99,67 @@ async function runOnce(s) {
 
 // Adds text to a session's screen, each part the program's output, or typed
 // text, which is marked. A part of the same kind as the one before it goes
-// into its span. A very long part (a pasted megabyte on one line) goes in
-// boxes of its own, a few more each time the page draws, as laying it out
-// at once would hold the page up.
+// into its span. Many lines at once (a paste of thousands) go in blocks of
+// LINES whole lines each, which the browser lays out only when they are in
+// view, so the screen's layout does not grow with all it holds. A very long
+// line (a pasted megabyte) goes in boxes of its own, a few more each time the
+// page draws, as laying it out at once would hold the page up.
+const LINES = 256;
 const LONG = 65536;
 const BOX = 8192;
 const BOXES_A_DRAW = 4;
 function show(s, parts) {
   const added = [];
   let last = s.nodes.at(-1);
+  const add = (text, typed, kind) => {
+    if (kind === "" && last && !last.classList.contains("box") && !last.classList.contains("lines") &&
+        last.classList.contains("typed") === typed) {
+      last.textContent += text;
+      return;
+    }
+    last = document.createElement("span");
+    if (typed) last.classList.add("typed");
+    if (kind) last.classList.add(kind);
+    last.textContent = text;
+    s.nodes.push(last);
+    added.push(last);
+  };
   for (const [text, typed] of parts) {
     if (text === "") continue;
-    if (text.length <= LONG && last && !last.classList.contains("box") && last.classList.contains("typed") === typed) {
-      last.textContent += text;
-      continue;
+    for (const [piece, kind] of pieces(text, s.atLineStart)) {
+      if (kind === "" && piece.length > LONG) {
+        for (let i = 0; i < piece.length; i += BOX) add(piece.slice(i, i + BOX), typed, "box");
+      } else {
+        add(piece, typed, kind);
+      }
     }
-    for (let i = 0; i < text.length; i += text.length > LONG ? BOX : text.length) {
-      last = document.createElement("span");
-      if (typed) last.classList.add("typed");
-      if (text.length > LONG) last.classList.add("box");
-      last.textContent = text.slice(i, text.length > LONG ? i + BOX : text.length);
-      s.nodes.push(last);
-      added.push(last);
-    }
+    s.atLineStart = text.endsWith("\n");
   }
   if (s !== session) return;
   undrawn.push(...added);
   if (!drawing) draw();
+}
+
+// A part as [text, kind] pieces: runs of LINES whole lines, each ending with
+// its line break, as "lines"; the rest (what ends a line begun before, and
+// the last lines) as it is.
+function* pieces(text, atLineStart) {
+  let start = 0;
+  if (!atLineStart) {
+    const end = text.indexOf("\n");
+    if (end === -1) return yield [text, ""];
+    yield [text.slice(0, end + 1), ""];
+    start = end + 1;
+  }
+  for (;;) {
+    let end = start;
+    let lines = 0;
+    while (lines < LINES && (end = text.indexOf("\n", end) + 1) > 0) lines++;
+    if (lines < LINES) break;
+    yield [text.slice(start, end), "lines"];
+    start = end;
+  }
+  if (start < text.length) yield [text.slice(start), ""];
 }
 
 // The open session's spans not on the screen yet, put there in order, at

@@ -24,6 +24,78 @@ class Exit {
   }
 }
 
+// The run going on: its memory, the views of it, and its callbacks. Runs
+// never overlap: from _initialize to the end a run is one synchronous call.
+// The calls below are the same functions for every run, so the engine keeps
+// them compiled and warm from one run to the next; a paste of thousands of
+// lines makes thousands of reads each run.
+let run = null;
+function views() {
+  if (run.bytes.buffer !== run.memory.buffer) {
+    run.bytes = new Uint8Array(run.memory.buffer);
+    run.view = new DataView(run.memory.buffer);
+  }
+  return run.view;
+}
+
+const calls = {
+  fd_write(fd, iovs, count, written) {
+    if (fd !== 1 && fd !== 2) return BADF;
+    const v = views();
+    let total = 0;
+    for (let i = 0; i < count; i++) {
+      const address = v.getUint32(iovs + 8 * i, true);
+      const length = v.getUint32(iovs + 8 * i + 4, true);
+      if (fd === 1 && length > 0) run.write(run.bytes.slice(address, address + length));
+      total += length;
+    }
+    v.setUint32(written, total, true);
+    return SUCCESS;
+  },
+  // One read of the console: `read` is asked once, for as much as all the
+  // buffers hold, and what it gives is spread over them.
+  fd_read(fd, iovs, count, got) {
+    if (fd !== 0) return BADF;
+    let v = views();
+    let room = 0;
+    for (let i = 0; i < count; i++) room += v.getUint32(iovs + 8 * i + 4, true);
+    const bytes = room > 0 ? run.read(room) : EMPTY;
+    v = views(); // as it was: `read` runs no program code, but be sure
+    let done = 0;
+    for (let i = 0; i < count && done < bytes.length; i++) {
+      const address = v.getUint32(iovs + 8 * i, true);
+      const part = bytes.subarray(done, done + v.getUint32(iovs + 8 * i + 4, true));
+      run.bytes.set(part, address);
+      done += part.length;
+    }
+    v.setUint32(got, done, true);
+    return SUCCESS;
+  },
+  fd_fdstat_get(fd, stat) {
+    if (fd > 2) return BADF;
+    const v = views();
+    v.setUint8(stat, CHARACTER_DEVICE);
+    v.setUint16(stat + 2, 0, true);
+    v.setBigUint64(stat + 8, fd === 0 ? RIGHT_FD_READ : RIGHT_FD_WRITE, true);
+    v.setBigUint64(stat + 16, 0n, true);
+    return SUCCESS;
+  },
+  fd_seek: (fd) => (fd > 2 ? BADF : SPIPE),
+  fd_close: (fd) => (fd > 2 ? BADF : SUCCESS),
+  environ_sizes_get(count, size) {
+    const v = views();
+    v.setUint32(count, 0, true);
+    v.setUint32(size, 0, true);
+    return SUCCESS;
+  },
+  environ_get: () => SUCCESS,
+  proc_exit(status) {
+    throw new Exit(status);
+  },
+};
+const EMPTY = new Uint8Array(0);
+const nosys = () => NOSYS;
+
 // Runs one program of the compiled module from its start to its end, on a
 // fresh instance (so its variables start at zero and its streams afresh, as
 // in a new process), and returns its exit status. The module holds all the
@@ -35,82 +107,25 @@ class Exit {
 //     bytes are the callback's to keep. (Standard error is dropped: these
 //     programs write nothing there.)
 export async function runProgram(module, name, { read, write }) {
-  let memory;
-  const view = () => new DataView(memory.buffer);
-  // Each (address, length) pair of a WASI iovec array.
-  const iovecs = (address, count) => {
-    const v = view();
-    return Array.from({ length: count }, (_, i) => [
-      v.getUint32(address + 8 * i, true),
-      v.getUint32(address + 8 * i + 4, true),
-    ]);
-  };
-
-  const calls = {
-    fd_write(fd, iovs, count, written) {
-      if (fd !== 1 && fd !== 2) return BADF;
-      let total = 0;
-      for (const [address, length] of iovecs(iovs, count)) {
-        if (fd === 1 && length > 0) write(new Uint8Array(memory.buffer, address, length).slice());
-        total += length;
-      }
-      view().setUint32(written, total, true);
-      return SUCCESS;
-    },
-    // One read of the console: `read` is asked once, for as much as all the
-    // buffers hold, and what it gives is spread over them.
-    fd_read(fd, iovs, count, got) {
-      if (fd !== 0) return BADF;
-      const buffers = iovecs(iovs, count);
-      const room = buffers.reduce((sum, [, length]) => sum + length, 0);
-      const bytes = room > 0 ? read(room) : new Uint8Array(0);
-      let done = 0;
-      for (const [address, length] of buffers) {
-        const part = bytes.subarray(done, done + length);
-        new Uint8Array(memory.buffer, address, part.length).set(part);
-        done += part.length;
-      }
-      view().setUint32(got, done, true);
-      return SUCCESS;
-    },
-    fd_fdstat_get(fd, stat) {
-      if (fd > 2) return BADF;
-      const v = view();
-      v.setUint8(stat, CHARACTER_DEVICE);
-      v.setUint16(stat + 2, 0, true);
-      v.setBigUint64(stat + 8, fd === 0 ? RIGHT_FD_READ : RIGHT_FD_WRITE, true);
-      v.setBigUint64(stat + 16, 0n, true);
-      return SUCCESS;
-    },
-    fd_seek: (fd) => (fd > 2 ? BADF : SPIPE),
-    fd_close: (fd) => (fd > 2 ? BADF : SUCCESS),
-    environ_sizes_get(count, size) {
-      view().setUint32(count, 0, true);
-      view().setUint32(size, 0, true);
-      return SUCCESS;
-    },
-    environ_get: () => SUCCESS,
-    proc_exit(status) {
-      throw new Exit(status);
-    },
-  };
-
   const wasi = {};
-  for (const { module: from, name } of WebAssembly.Module.imports(module)) {
-    if (from !== "wasi_snapshot_preview1") throw new Error(`the program imports ${from}.${name}`);
-    wasi[name] = calls[name] ?? (() => NOSYS);
+  for (const { module: from, name: call } of WebAssembly.Module.imports(module)) {
+    if (from !== "wasi_snapshot_preview1") throw new Error(`the program imports ${from}.${call}`);
+    wasi[call] = calls[call] ?? nosys;
   }
   const instance = await WebAssembly.instantiate(module, { wasi_snapshot_preview1: wasi });
-  const run = instance.exports[name];
-  if (typeof run !== "function" || name.startsWith("_") || name === "memory")
+  const program = instance.exports[name];
+  if (typeof program !== "function" || name.startsWith("_") || name === "memory")
     throw new Error(`the module holds no program ${name}`);
-  memory = instance.exports.memory;
+  const memory = instance.exports.memory;
+  run = { memory, read, write, bytes: new Uint8Array(memory.buffer), view: new DataView(memory.buffer) };
   try {
     instance.exports._initialize();
-    run();
+    program();
     return 0;
   } catch (e) {
     if (e instanceof Exit) return e.status;
     throw e;
+  } finally {
+    run = null;
   }
 }
