@@ -60,6 +60,7 @@ function newSession(name) {
     nodes: [], // the screen's spans
     atLineStart: true, // the screen's text ends with a line break, or is empty
     draft: "",
+    note: "", // said in the status beside what the program does, till the next line
     started: false,
     scheduled: false,
     active: false, // a run is going
@@ -232,7 +233,7 @@ function showState(s) {
     : s.done
       ? `Program zakończył działanie (kod zakończenia ${s.exitStatus}). To, co teraz wpiszesz, pojawi się na ekranie, ` +
         "ale program już tego nie przeczyta. Aby zacząć jeszcze raz, naciśnij „Uruchom od nowa”."
-      : "Program czeka na dane.";
+      : `Program czeka na dane.${s.note ? ` ${s.note}` : ""}`;
   if (status.textContent !== said) status.textContent = said;
   // The field stays as it is when the program ends, and so does the focus:
   // what is typed then is shown, and no key starts the program again.
@@ -355,6 +356,7 @@ $("line").addEventListener("submit", (event) => {
   event.preventDefault();
   const line = input.value;
   input.value = "";
+  if (session) session.note = "";
   type(`${line}\n`);
 });
 
@@ -380,14 +382,33 @@ endButton.addEventListener("click", endOfInput);
 
 // Pasted lines are entered one by one; text after the last line break stays
 // in the field. (The field itself would drop the line breaks.) A paste
-// without one is left to the browser.
+// without one is left to the browser, unless the field would then hold more
+// than FIELD characters: WebKit cuts a field's text at 524,288 without a
+// word, and a megabyte in a field holds the page up for a second. Such a
+// line goes to the program at once, whole, without its line break (as
+// Ctrl+D sends the field's text), and the status says so.
+const FIELD = 65536;
 input.addEventListener("paste", (event) => {
   const lines = (event.clipboardData?.getData("text/plain") ?? "").split(/\r\n?|\n/);
-  if (lines.length === 1) return;
-  event.preventDefault();
+  const before = input.value.slice(0, input.selectionStart);
+  const after = input.value.slice(input.selectionEnd);
   const last = lines.pop();
-  lines[0] = input.value.slice(0, input.selectionStart) + lines[0];
-  input.value = last + input.value.slice(input.selectionEnd);
+  if (lines.length === 0 && before.length + last.length + after.length <= FIELD) return;
+  event.preventDefault();
+  if (lines.length === 0 || last.length + after.length > FIELD) {
+    const text = lines.length === 0 ? `${before}${last}${after}` : `${before}${lines.join("\n")}\n${last}${after}`;
+    input.value = "";
+    type(text);
+    if (session) {
+      session.note =
+        "Wklejony tekst jest za długi na to pole (ponad 65 536 znaków), więc od razu trafił do programu w całości, " +
+        "ale bez końca wiersza. Naciśnij Enter, aby zakończyć ten wiersz.";
+      showState(session);
+    }
+    return;
+  }
+  lines[0] = before + lines[0];
+  input.value = last + after;
   input.setSelectionRange(last.length, last.length);
   type(`${lines.join("\n")}\n`);
 });

@@ -220,6 +220,19 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       assert.equal(await browser.evaluate(screenText).then((text) => text.split(line).length - 1), 1);
     });
 
+    test("a line longer than the field holds goes to the program whole, and the page says so", async () => {
+      const line = `3 4${" ".repeat(70000)}5`;
+      await open("sidekind");
+      await paste(line);
+      await until("the status", () => document.getElementById("status").textContent.includes("za długi na to pole"), true);
+      assert.equal(await browser.evaluate(() => document.getElementById("input").value), "");
+      await browser.press("Enter");
+      await ended();
+      // A line this long is drawn a few boxes a frame: the answer follows it.
+      await until("the program's output", programText, native("sidekind", [line]));
+      assert.equal(await browser.evaluate(screenText).then((text) => text.split(line).length - 1), 1);
+    });
+
     // The open program's name, or "" when the list is shown alone.
     const openProgram = () =>
       document.getElementById("program").hidden ? "" : document.getElementById("program-name").textContent;
