@@ -73,23 +73,27 @@ for (let i = 0; i < answers; i++) {
   times.push(await elapsed);
 }
 
-// Freezes: a 20 ms timer's ticks in the page, from before the input to
-// 100 ms after the program has ended; the longest gap between two.
-async function longestFreeze(program, typeIt) {
-  await page.goto("about:blank");
-  await page.goto(`${pathToFileURL(resolve(pagePath)).href}#${program}`);
-  await page.waitForFunction(() => document.getElementById("program").dataset.state === "waiting");
+// Freezes: a 20 ms timer's ticks in the page, from before the input till
+// the page shows what is awaited and 100 ms more; the longest gap between two.
+async function ticking(action, until) {
   await page.evaluate(() => {
     window.ticks = [performance.now()];
     window.ticker = setInterval(() => window.ticks.push(performance.now()), 20);
   });
-  await typeIt();
-  await page.waitForFunction(() => document.getElementById("program").dataset.state === "ended", { polling: 5 });
+  await action();
+  await page.waitForFunction(until, { polling: 5 });
   return page.evaluate(async () => {
     await new Promise((done) => setTimeout(done, 100));
     clearInterval(window.ticker);
     return Math.max(...window.ticks.slice(1).map((tick, i) => tick - window.ticks[i]));
   });
+}
+// The program opened afresh, then typed to till it ends.
+async function longestFreeze(program, typeIt) {
+  await page.goto("about:blank");
+  await page.goto(`${pathToFileURL(resolve(pagePath)).href}#${program}`);
+  await page.waitForFunction(() => document.getElementById("program").dataset.state === "waiting");
+  return ticking(typeIt, () => document.getElementById("program").dataset.state === "ended");
 }
 const pasteFreezes = [];
 const typingFreezes = [];
@@ -119,19 +123,6 @@ for (let i = 0; i < 5; i++) {
 // 20,000 pasted lines that leave the program waiting (empty ones: evenum
 // still waits for its number), then one Enter more, which runs it again over
 // all of them: the longest freeze of each, till the screen shows it all.
-async function ticking(action, until) {
-  await page.evaluate(() => {
-    window.ticks = [performance.now()];
-    window.ticker = setInterval(() => window.ticks.push(performance.now()), 20);
-  });
-  await action();
-  await page.waitForFunction(until, { polling: 5 });
-  return page.evaluate(async () => {
-    await new Promise((done) => setTimeout(done, 100));
-    clearInterval(window.ticker);
-    return Math.max(...window.ticks.slice(1).map((tick, i) => tick - window.ticks[i]));
-  });
-}
 const longPasteFreezes = [];
 const enterAfterFreezes = [];
 for (let i = 0; i < 5; i++) {

@@ -172,21 +172,9 @@ function draw() {
   let i = 0;
   while (i < undrawn.length && boxes < BOXES_A_DRAW) if (undrawn[i++].classList.contains("box")) boxes++;
   screen.append(...undrawn.splice(0, i));
-  scrollDown();
+  keepInView();
   drawing = undrawn.length > 0;
   if (drawing) requestAnimationFrame(draw);
-}
-
-// The screen scrolled to its end when the page next draws, not at once:
-// that would lay out the whole screen while the page cannot draw.
-let scrolling = false;
-function scrollDown() {
-  if (scrolling) return;
-  scrolling = true;
-  requestAnimationFrame(() => {
-    scrolling = false;
-    screen.scrollTop = screen.scrollHeight;
-  });
 }
 
 const utf8 = new TextDecoder();
@@ -240,12 +228,13 @@ function showState(s) {
   input.disabled = sendButton.disabled = Boolean(s.failed);
   endButton.disabled = s.done || Boolean(s.failed);
   section.dataset.state = s.failed ? "failed" : s.done ? "ended" : "waiting";
-  if (document.activeElement === input) keepInView();
+  keepInView();
 }
 
-// The end of the screen and the field in view, as the page draws next: on a
-// short screen (a phone, or a page zoomed in) a long dialogue would push
-// them below the fold.
+// The screen scrolled to its end, and, while the field has the focus, the
+// field in view too (on a short screen, a phone or a page zoomed in, a long
+// dialogue would push it below the fold): when the page next draws, not at
+// once, as that would lay out the whole screen while the page cannot draw.
 let keeping = false;
 function keepInView() {
   if (keeping) return;
@@ -253,6 +242,7 @@ function keepInView() {
   requestAnimationFrame(() => {
     keeping = false;
     screen.scrollTop = screen.scrollHeight;
+    if (document.activeElement !== input) return;
     const field = input.getBoundingClientRect();
     if (field.bottom > window.innerHeight || field.top < 0) input.scrollIntoView({ block: "end" });
   });
