@@ -56,11 +56,10 @@ const calls = {
   // buffers hold, and what it gives is spread over them.
   fd_read(fd, iovs, count, got) {
     if (fd !== 0) return BADF;
-    let v = views();
+    const v = views();
     let room = 0;
     for (let i = 0; i < count; i++) room += v.getUint32(iovs + 8 * i + 4, true);
-    const bytes = room > 0 ? run.read(room) : EMPTY;
-    v = views(); // as it was: `read` runs no program code, but be sure
+    const bytes = room > 0 ? run.read(room) : EMPTY; // runs no program code: the memory stays as it is
     let done = 0;
     for (let i = 0; i < count && done < bytes.length; i++) {
       const address = v.getUint32(iovs + 8 * i, true);
