@@ -1,19 +1,28 @@
 // Runs one program of the module built for WebAssembly as a native program
 // runs:
 //
-//   node run.mjs <module>.wasm <program>
+//   node run.mjs [--steps] <module>.wasm <program>
 //
 // It reads standard input as the program asks for it (so a prompt is shown
 // before the program waits), writes standard output as the program writes
 // it, and exits with the program's status.
+//
+// With --steps it writes, instead of the output, the run's steps, from the
+// line trace read from <module>.trace.json beside the module: each line the
+// program reached, its source, the values of its variables that differ from
+// the step before, and its output and the input it had taken so far, when
+// they grew.
 import { readFileSync, readSync, writeSync } from "node:fs";
 import { runProgram } from "./wasi.mjs";
+import { recordSteps } from "./steps.mjs";
 
-if (process.argv.length !== 4) {
-  process.stderr.write("usage: node run.mjs <module>.wasm <program>\n");
+const args = process.argv.slice(2);
+const steps = args[0] === "--steps" ? Boolean(args.shift()) : false;
+if (args.length !== 2) {
+  process.stderr.write("usage: node run.mjs [--steps] <module>.wasm <program>\n");
   process.exit(2);
 }
-const [path, name] = process.argv.slice(2);
+const [path, name] = args;
 const module = await WebAssembly.compile(readFileSync(path));
 const programs = WebAssembly.Module.exports(module)
   .filter(({ name, kind }) => kind === "function" && !name.startsWith("_"))
@@ -45,4 +54,51 @@ function write(bytes) {
   }
 }
 
-process.exitCode = await runProgram(module, name, { read, write });
+if (!steps) {
+  process.exitCode = await runProgram(module, name, { read, write });
+} else {
+  const program = JSON.parse(readFileSync(path.replace(/(\.wasm)?$/, ".trace.json"), "utf8"))[name];
+  const input = [];
+  const output = [];
+  const record = recordSteps(program, {
+    read(max) {
+      const bytes = read(max);
+      input.push(...bytes);
+      return bytes;
+    },
+    write: (bytes) => output.push(...bytes),
+  });
+  const status = await runProgram(module, name, record.callbacks);
+  write(new TextEncoder().encode(listSteps(program, record, input, output, status)));
+}
+
+// A string of bytes as C would write it: printable ASCII as it is, the rest
+// escaped.
+function quote(bytes) {
+  let text = '"';
+  for (const byte of bytes) {
+    if (byte === 0x0a) text += "\\n";
+    else if (byte === 0x22 || byte === 0x5c) text += `\\${String.fromCharCode(byte)}`;
+    else if (byte >= 0x20 && byte < 0x7f) text += String.fromCharCode(byte);
+    else text += `\\x${byte.toString(16).padStart(2, "0")}`;
+  }
+  return `${text}"`;
+}
+
+function listSteps(program, { steps, skipped }, input, output, status) {
+  const source = program.source.split("\n");
+  let text = `${name}: ${steps.length} steps${skipped ? ` (${skipped} more left out)` : ""}, then status ${status}\n`;
+  let before = { values: [], taken: 0, written: 0 };
+  steps.forEach((step, i) => {
+    const at = step.ended ? "the end, after line" : "line";
+    text += `step ${i + 1}, ${at} ${step.line}: ${source[step.line - 1].trim()}\n`;
+    const changed = program.variables
+      .map(({ name: variable }, j) => `${variable} = ${step.values[j]}`)
+      .filter((_, j) => step.values[j] !== before.values[j]);
+    if (changed.length > 0) text += `  ${changed.join(", ")}\n`;
+    if (step.written > before.written) text += `  output: ${quote(output.slice(0, step.written))}\n`;
+    if (step.taken > before.taken) text += `  input taken: ${quote(input.slice(0, step.taken))}\n`;
+    before = step;
+  });
+  return text;
+}

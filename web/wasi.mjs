@@ -95,6 +95,13 @@ const calls = {
 const EMPTY = new Uint8Array(0);
 const nosys = () => NOSYS;
 
+// The line trace (cmake/line-trace.cmake): a traced program calls this at
+// each line it reaches, with its output so far flushed and the count of the
+// bytes it has read but not yet taken. The memory is as the line finds it.
+function step(line, unread) {
+  if (run.step) run.step(line, unread, views());
+}
+
 // Runs one program of the compiled module from its start to its end, on a
 // fresh instance (so its variables start at zero and its streams afresh, as
 // in a new process), and returns its exit status. The module holds all the
@@ -105,18 +112,23 @@ const nosys = () => NOSYS;
 //   write(bytes): the program's standard output, in the order written; the
 //     bytes are the callback's to keep. (Standard error is dropped: these
 //     programs write nothing there.)
-export async function runProgram(module, name, { read, write }) {
+//   step(line, unread, view), if given: called at each line a traced program
+//     reaches (web/steps.mjs records them); `view` is a DataView of its
+//     memory, good until the callback returns.
+export async function runProgram(module, name, { read, write, step: onStep }) {
   const wasi = {};
+  const imports = { wasi_snapshot_preview1: wasi };
   for (const { module: from, name: call } of WebAssembly.Module.imports(module)) {
-    if (from !== "wasi_snapshot_preview1") throw new Error(`the program imports ${from}.${call}`);
-    wasi[call] = calls[call] ?? nosys;
+    if (from === "trace" && call === "step") imports.trace = { step };
+    else if (from === "wasi_snapshot_preview1") wasi[call] = calls[call] ?? nosys;
+    else throw new Error(`the program imports ${from}.${call}`);
   }
-  const instance = await WebAssembly.instantiate(module, { wasi_snapshot_preview1: wasi });
+  const instance = await WebAssembly.instantiate(module, imports);
   const program = instance.exports[name];
   if (typeof program !== "function" || name.startsWith("_") || name === "memory")
     throw new Error(`the module holds no program ${name}`);
   const memory = instance.exports.memory;
-  run = { memory, read, write, bytes: new Uint8Array(memory.buffer), view: new DataView(memory.buffer) };
+  run = { memory, read, write, step: onStep, bytes: new Uint8Array(memory.buffer), view: new DataView(memory.buffer) };
   try {
     instance.exports._initialize();
     program();

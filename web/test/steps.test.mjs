@@ -1,0 +1,110 @@
+// The line trace of the programs built for WebAssembly: the steps that
+// `node run.mjs --steps` lists for a dialogue with each program.
+//
+//   WASM_MODULE=<the module of the programs, .wasm> node --test test/steps.test.mjs
+//
+// Skipped without WASM_MODULE (as when the page's tests run alone).
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
+
+const { WASM_MODULE } = process.env;
+const run = new URL("../run.mjs", import.meta.url).pathname;
+
+function steps(program, input) {
+  const { status, stdout, stderr } = spawnSync(process.execPath, [run, "--steps", WASM_MODULE, program], {
+    input,
+    encoding: "latin1",
+  });
+  assert.equal(stderr, "");
+  assert.equal(status, 0);
+  return stdout;
+}
+
+// A listing in short: each step's line ("end" for the state main returns
+// with), and after a colon the variables that changed, from the second step
+// on (at the first, all are 0).
+function short(listing) {
+  const rows = [];
+  for (const line of listing.split("\n").slice(1)) {
+    const step = /^step \d+, (line|the end, after line) (\d+):/.exec(line);
+    if (step) rows.push({ at: step[1] === "line" ? step[2] : "end", changed: "" });
+    else if (line.startsWith("  ") && !/^ {2}(output|input taken): /.test(line) && rows.length > 1)
+      rows.at(-1).changed = `:${line.trim().replace(/ = /g, "=").replace(/, /g, ",")}`;
+  }
+  return rows.map(({ at, changed }) => at + changed).join(" ");
+}
+
+// program, input, steps: for each a triangle of each kind, no triangle,
+// division by zero, a failed read, and the values that show how a float, an
+// int and a long double are written.
+const dialogues = [
+  ["sidekind", "2 2 2\n", "16 17 18 19:a=2 20 21:b=2 22 26:c=2 31 32 38 39:p=3 43:h=3 44 47:P=1.7320508 end"],
+  ["sidekind", "2 2 3\n", "16 17 18 19:a=2 20 21:b=2 22 26:c=3 31 33 34 38 39:p=3.5 43:h=3.9375 44 47:P=1.9843135 end"],
+  ["sidekind", "3 4 5\n", "16 17 18 19:a=3 20 21:b=4 22 26:c=5 31 33 36 38 39:p=6 43:h=36 44 47:P=6 end"],
+  ["sidekind", "1 2 5\n", "16 17 18 19:a=1 20 21:b=2 22 26:c=5 27 28 end"],
+  ["sidekind", "x\n", "16 17 18 19 20 21 22 26 27 28 end"],
+  // float's 0.1 as 0.1; the long double product to the digits that tell it from its neighbours
+  ["sidekind", "0.1 0.1 0.1\n",
+   "16 17 18 19:a=0.1 20 21:b=0.1 22 26:c=0.1 31 32 38 39:p=0.15 43:h=0.000018750005774200612096467470019263133 44 47:P=0.004330128 end"],
+  ["sidekind", "3e38 3e38 3e38\n", "16 17 18 19:a=3e+38 20 21:b=3e+38 22 26:c=3e+38 31 32 38 39:p=inf 43:h=inf 46 47:P=inf end"],
+  // the area too small for a float: line 46, and it stays 0
+  ["sidekind", "1e-30 1e-30 1e-30\n",
+   "16 17 18 19:a=1e-30 20 21:b=1e-30 22 26:c=1e-30 31 32 38 39:p=1.5e-30 43:h=1.8750000237830764954098297837710355e-121 46 47 end"],
+  ["maxpick", "3 2 1\n", "8 9 10 11:a=3 12 13:b=2 14 18:c=1 19 end"],
+  ["maxpick", "1 3 2\n", "8 9 10 11:a=1 12 13:b=3 14 18:c=2 20 21 end"],
+  ["maxpick", "1 2 3\n", "8 9 10 11:a=1 12 13:b=2 14 18:c=3 20 22 23 end"],
+  ["maxpick", "2 2 1\n", "8 9 10 11:a=2 12 13:b=2 14 18:c=1 20 22 25 end"],
+  ["maxpick", "x\n", "8 9 10 11 12 13 14 18 20 22 23 end"],
+  ["giftgap", "30\n", "9 10 14:x=30 15 17 18 end"],
+  ["giftgap", "10\n", "9 10 14:x=10 15 17 20 end"],
+  ["giftgap", "x\n", "9 10 14 15 17 20 end"],
+  ["giftgap", "2147483647\n", "9 10 14:x=2147483647 15 17 18 end"],
+  ["divprompt", "10 5\n", "9 10 11 12:a=10 13 16:b=5 18 19 end"],
+  ["divprompt", "10 3\n", "9 10 11 12:a=10 13 16:b=3 18 21 end"],
+  ["divprompt", "7 0\n", "9 10 11 12:a=7 13 16 17 end"],
+  ["divprompt", "x\n", "9 10 11 12 13 16 17 end"],
+  ["divprompt", "-2147483648 -1\n", "9 10 11 12:a=-2147483648 13 16:b=-1 18 19 end"],
+  // both numbers read on one line: one step
+  ["divtest", "10 5\n", "9 12:a=10,b=5 14 15 end"],
+  ["divtest", "10 3\n", "9 12:a=10,b=3 14 17 end"],
+  ["divtest", "7 0\n", "9 12:a=7 13 end"],
+  ["divtest", "7 x\n", "9 12:a=7 13 end"],
+  ["signcheck", "5\n", "9 11:x=5 12 end"],
+  ["signcheck", "-5\n", "9 11:x=-5 13 14 end"],
+  ["signcheck", "0\n", "9 11 13 16 end"],
+  ["signcheck", "x\n", "9 11 13 16 end"],
+  ["evenum", "4\n", "8 9 11:a=4 12 end"],
+  ["evenum", "7\n", "8 9 11:a=7 14 end"],
+  ["evenum", "x\n", "8 9 11 12 end"],
+];
+
+for (const [program, input, expected] of dialogues) {
+  test(`${program} ${JSON.stringify(input)}: the lines and the values`, { skip: !WASM_MODULE }, () => {
+    assert.equal(short(steps(program, input)), expected);
+  });
+}
+
+test("a listing whole: the source of each line, the output and the input taken so far", { skip: !WASM_MODULE }, () => {
+  assert.equal(
+    steps("divprompt", "7 0 9\n"),
+    `divprompt: 8 steps, then status 0
+step 1, line 9: std::cout << "Sprawdzamy divtest " << std::endl;
+  a = 0, b = 0
+step 2, line 10: std::cout << "Podaj pierwsza liczbe";
+  output: "Sprawdzamy divtest \\n"
+step 3, line 11: std::cin >> a;
+  output: "Sprawdzamy divtest \\nPodaj pierwsza liczbe"
+step 4, line 12: std::cout << "Podaj druga liczbe";
+  a = 7
+  input taken: "7"
+step 5, line 13: std::cin >> b;
+  output: "Sprawdzamy divtest \\nPodaj pierwsza liczbePodaj druga liczbe"
+step 6, line 16: if (b == 0)
+  input taken: "7 0"
+step 7, line 17: std::cout << "Nie mo\\xBF" "na dzielic przez zero" << std::endl; // 0xBF: z with a dot, Windows-1250
+step 8, the end, after line 17: std::cout << "Nie mo\\xBF" "na dzielic przez zero" << std::endl; // 0xBF: z with a dot, Windows-1250
+  output: "Sprawdzamy divtest \\nPodaj pierwsza liczbePodaj druga liczbeNie mo\\xbfna dzielic przez zero\\n"
+`,
+  );
+});
