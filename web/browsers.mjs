@@ -119,7 +119,14 @@ async function launchWebKit() {
       await new Promise((resolve) => setTimeout(resolve, 100));
     }
   }
-  const keyOf = { Enter: Key.ENTER, Control: Key.CONTROL };
+  const keyOf = {
+    Enter: Key.ENTER,
+    Control: Key.CONTROL,
+    ArrowLeft: Key.ARROW_LEFT,
+    ArrowRight: Key.ARROW_RIGHT,
+    Home: Key.HOME,
+    End: Key.END,
+  };
   const field = () => driver.findElement(By.id("input"));
   return {
     engine: "webkit",

@@ -1,8 +1,9 @@
 // Writes the web page: one HTML file holding its style, its script, the
-// module of the programs, gzipped, and the C++ source of each program. Run
+// module of the programs, gzipped, and each program's C++ source and
+// variables, from the module's trace table (cmake/line-trace.cmake). Run
 // from the root of the sources:
 //
-//   node web/build.mjs [--notices=<THIRD-PARTY-NOTICES>] <version> <page.html> <module.wasm.gz> <program>...
+//   node web/build.mjs [--notices=<THIRD-PARTY-NOTICES>] <version> <page.html> <module.wasm.gz> <module.trace.json> <program>...
 //
 // With --notices, the page's footer holds the notices of the code of others
 // inside the module.
@@ -12,28 +13,37 @@ import { readFileSync, writeFileSync } from "node:fs";
 
 const args = process.argv.slice(2);
 const notices = args[0]?.startsWith("--notices=") ? args.shift().slice("--notices=".length) : null;
-const [version, out, module, ...programs] = args;
-if (!module || programs.length === 0) {
-  process.stderr.write("usage: node web/build.mjs [--notices=<file>] <version> <page.html> <module.wasm.gz> <program>...\n");
+const [version, out, module, traceTable, ...programs] = args;
+if (!traceTable || programs.length === 0) {
+  process.stderr.write(
+    "usage: node web/build.mjs [--notices=<file>] <version> <page.html> <module.wasm.gz> <module.trace.json> <program>...\n",
+  );
   process.exit(2);
 }
 const read = (file) => readFileSync(file, "utf8");
 
-// One inline module: the runtime, then the page's code without its import.
-const runtime = read("web/wasi.mjs").replace(/^export /gm, "");
+// One inline script: the page's code, each module it imports put in its
+// place, in a function of its own so that their names do not meet.
 const page = read("web/page.mjs");
-const importLine = /^import \{[^}]*\} from "\.\/wasi\.mjs";\n/m;
-if (!importLine.test(page)) throw new Error("web/page.mjs: no import of ./wasi.mjs to inline");
-const script = `${runtime}\n${page.replace(importLine, "")}`;
+const importLine = /^import \{([^}]*)\} from "\.\/([a-z]+)\.mjs";\n/gm;
+if (!importLine.test(page)) throw new Error("web/page.mjs: no import of the runtime to inline");
+const script = page.replace(importLine, (_, names, file) => {
+  const body = read(`web/${file}.mjs`).replace(/^export /gm, "");
+  if (/^import /m.test(body)) throw new Error(`web/${file}.mjs imports another module`);
+  return `const {${names}} = (() => {\n${body}\nreturn {${names}};\n})();\n`;
+});
 const style = read("web/page.css");
 
 // The module in base64, compiled when the first program opens; each
-// program's source in an element of its own, read when it is shown.
+// program's source and variables in an element of its own, read when it is
+// opened.
+const table = JSON.parse(read(traceTable));
 const data = [
   `<script type="application/octet-stream" id="module">${readFileSync(module).toString("base64")}</script>`,
   ...programs.map((name) => {
+    const { source, variables } = table[name];
     // In a script element only "</script" would end it; "<" is escaped anyway.
-    const json = JSON.stringify({ source: read(`${name}/main.cpp`) }).replace(/</g, "\\u003c");
+    const json = JSON.stringify({ source, variables }).replace(/</g, "\\u003c");
     return `<script type="application/json" data-program="${name}">${json}</script>`;
   }),
 ];

@@ -7,9 +7,13 @@
 // screen. Lines typed while a run is going wait and go to the next run
 // together, so a paste of thousands of lines costs one run, not thousands;
 // once the program has ended, nothing runs again.
+//
+// Each run also records the program's steps (web/steps.mjs): the line it is
+// on and its variables, which the step by step view beside the screen shows.
 import { NeedInput, runProgram } from "./wasi.mjs";
+import { MAX_STEPS, recordSteps } from "./steps.mjs";
 
-// Each program's source, read when it is opened.
+// Each program's source and variables, read when it is opened.
 const elements = new Map(Array.from(document.querySelectorAll("script[data-program]"), (e) => [e.dataset.program, e]));
 const programs = new Map();
 const program = (name) => {
@@ -66,6 +70,8 @@ function newSession(name) {
     active: false, // a run is going
     lastRun: -Infinity, // when the last run ended
     running: Promise.resolve(),
+    run: null, // the last run: its events and steps, for the step by step view
+    shownStep: 0, // the step the view shows
   };
 }
 
@@ -89,13 +95,20 @@ async function runOnce(s) {
     return bytes;
   };
   const write = (bytes) => events.push({ out: bytes });
+  // Each step notes how many events came before it: its screen.
+  const record = recordSteps(program(s.name), { read, write });
+  const { step } = record.callbacks;
+  record.callbacks.step = (...args) => {
+    step(...args);
+    record.steps.at(-1).events = events.length;
+  };
   let exitStatus = null;
   try {
-    exitStatus = await runProgram(module, s.name, { read, write });
+    exitStatus = await runProgram(module, s.name, record.callbacks);
   } catch (e) {
     if (!(e instanceof NeedInput)) throw e;
   }
-  return { events, exitStatus, read: offset > 0 ? piece + 1 : piece };
+  return { events, exitStatus, read: offset > 0 ? piece + 1 : piece, steps: record.steps, skipped: record.skipped };
 }
 
 // Adds text to a session's screen, each part the program's output, or typed
@@ -189,7 +202,8 @@ const nextTask = () => new Promise((resolve) => setTimeout(resolve, 1));
 // ended, what it never read follows its last output.
 async function update(s) {
   const started = performance.now();
-  const { events, exitStatus, read } = await runOnce(s);
+  const run = await runOnce(s);
+  const { events, exitStatus, read } = run;
   // After a long run (thousands of lines at once), the page draws before
   // the screen changes, so neither holds it up long.
   if (performance.now() - started > 20) await nextTask();
@@ -209,7 +223,12 @@ async function update(s) {
     parts.push([s.pieces.slice(read).map(typedText).join(""), true]);
   }
   show(s, parts);
-  if (s === session) showState(s);
+  s.run = run;
+  s.shownStep = run.steps.length - 1; // a new run shows where the program is now
+  if (s === session) {
+    showState(s);
+    showStep(s);
+  }
 }
 
 // The status line, the controls and the page's state, as the session is.
@@ -311,7 +330,7 @@ async function open(name, { fromAddress = false } = {}) {
   for (const button of document.querySelectorAll("#programs button"))
     button.setAttribute("aria-current", String(button.dataset.program === name));
   $("program-name").textContent = name;
-  $("source-code").textContent = program(name).source;
+  showProgram(name);
   document.title = `${name} – ${pageTitle}`;
   undrawn = [];
   screen.replaceChildren(...s.nodes);
@@ -325,6 +344,7 @@ async function open(name, { fromAddress = false } = {}) {
     schedule(s);
   }
   showState(s);
+  showStep(s);
   // At once, not when the first run has ended: keys typed right after
   // opening go to the program, not to the list's button.
   focusField();
@@ -446,4 +466,188 @@ function fromAddress() {
 }
 window.addEventListener("popstate", fromAddress);
 window.addEventListener("hashchange", fromAddress);
+
+
+// The step by step view: the program's source with the line a step is on,
+// its variables then, and its screen then. It shows the last step of the
+// last run (where the program waits, or the last line it ran) until the
+// learner goes back or forth through the steps.
+const sourceList = $("source");
+const variableRows = document.querySelector("#variables tbody");
+const stepText = $("step-text");
+const stepSaid = $("step-said");
+const slider = $("step-slider");
+const stepScreen = $("step-screen");
+const stepButtons = { first: $("step-first"), back: $("step-back"), next: $("step-next"), last: $("step-last") };
+let currentLine = null;
+
+// The source, a list item a line, and a row a variable: once a program is opened.
+function showProgram(name) {
+  const { source, variables } = program(name);
+  const lines = source.replace(/\n$/, "").split("\n");
+  sourceList.replaceChildren(
+    ...lines.map((text) => {
+      const item = document.createElement("li");
+      item.textContent = text || " ";
+      return item;
+    }),
+  );
+  currentLine = null;
+  variableRows.replaceChildren(
+    ...variables.map(({ name: variable, type }) => {
+      const row = document.createElement("tr");
+      for (const text of [variable, type, ""]) row.append(Object.assign(document.createElement(text === variable ? "th" : "td"), { textContent: text }));
+      row.firstChild.scope = "row";
+      return row;
+    }),
+  );
+}
+
+const plural = (n, one, few, many) =>
+  n === 1 ? one : n % 10 >= 2 && n % 10 <= 4 && (n % 100 < 12 || n % 100 > 14) ? few : many;
+
+// What a step is, in words: its number, its line, and what the program does there.
+function describe(s, index) {
+  const { steps, exitStatus } = s.run;
+  const step = steps[index];
+  const last = index === steps.length - 1;
+  const where = `Krok ${index + 1} z ${steps.length}`;
+  if (step.ended) return `${where}: program zakończył działanie. Ostatni wykonany wiersz: ${step.line}.`;
+  if (last && exitStatus === null) return `${where}: wiersz ${step.line}. Tu program czeka na dane.`;
+  return `${where}: wiersz ${step.line}, który program teraz wykona.`;
+}
+
+// The values that changed since the step before, in words.
+function changes(s, index) {
+  if (index === 0) return [];
+  const { variables } = program(s.name);
+  const [before, now] = [s.run.steps[index - 1].values, s.run.steps[index].values];
+  return variables.flatMap(({ name }, i) => (before[i] === now[i] ? [] : [`${name} = ${now[i]}`]));
+}
+
+function showStep(s, { said = false } = {}) {
+  if (s !== session) return;
+  const steps = s.run?.steps ?? [];
+  const index = Math.min(s.shownStep, steps.length - 1);
+  const step = steps[index];
+  slider.max = Math.max(steps.length, 1);
+  slider.value = index + 1;
+  slider.disabled = steps.length < 2;
+  // Marked, not disabled: a button that goes on to the last step keeps the focus there.
+  for (const [button, off] of [
+    [stepButtons.first, index <= 0],
+    [stepButtons.back, index <= 0],
+    [stepButtons.next, index >= steps.length - 1],
+    [stepButtons.last, index >= steps.length - 1],
+  ])
+    button.setAttribute("aria-disabled", String(off));
+  if (!step) {
+    stepText.textContent = s.failed ? "" : "Program jeszcze nie ruszył.";
+    variableRows.querySelectorAll("td:last-child").forEach((cell) => (cell.textContent = ""));
+    stepScreen.textContent = "";
+    return;
+  }
+  let text = describe(s, index);
+  if (s.run.skipped > 0 && index === steps.length - 1)
+    text += ` Przed tym krokiem pominięto ${s.run.skipped} ${plural(s.run.skipped, "krok", "kroki", "kroków")}: strona pamięta najwyżej ${MAX_STEPS} kroków.`;
+  stepText.textContent = text;
+  const changed = changes(s, index);
+  slider.setAttribute("aria-valuetext", `Krok ${index + 1} z ${steps.length}, wiersz ${step.line}`);
+
+  const line = sourceList.children[step.line - 1];
+  if (currentLine !== line) {
+    currentLine?.removeAttribute("aria-current");
+    line?.setAttribute("aria-current", "step");
+    currentLine = line;
+  }
+  // The line in view in the listing, without scrolling the page.
+  if (line && (line.offsetTop < sourceList.scrollTop || line.offsetTop + line.offsetHeight > sourceList.scrollTop + sourceList.clientHeight))
+    sourceList.scrollTop = line.offsetTop - sourceList.clientHeight / 3;
+
+  const before = index > 0 ? steps[index - 1].values : step.values;
+  Array.from(variableRows.rows).forEach((row, i) => {
+    const cell = row.cells[2];
+    const isNew = index > 0 && before[i] !== step.values[i];
+    row.classList.toggle("changed", isNew);
+    cell.textContent = step.values[i];
+    if (isNew) cell.append(Object.assign(document.createElement("span"), { className: "badge", textContent: "zmiana" }));
+  });
+
+  showStepScreen(s, step);
+  if (said) {
+    const news = changed.length === 0 ? "" : ` ${changed.length === 1 ? "Nowa wartość" : "Nowe wartości"}: ${changed.join(", ")}.`;
+    stepSaid.textContent = `${text}${news} Kod: ${line?.textContent.trim() ?? ""}`;
+  }
+}
+
+// The screen as it was at a step: the output, and the text typed to the
+// program, marked, its part already taken underlined. Its last lines only:
+// a paste of thousands of lines would make it slow to lay out.
+const STEP_SCREEN_LINES = 200;
+function showStepScreen(s, step) {
+  const output = new TextDecoder("windows-1250");
+  const parts = [];
+  const add = (text, kind) => {
+    if (text === "") return;
+    if (parts.length > 0 && parts.at(-1)[1] === kind) parts.at(-1)[0] += text;
+    else parts.push([text, kind]);
+  };
+  let start = 0; // where the piece begins in the input: the pieces are read in order
+  for (const event of s.run.events.slice(0, step.events)) {
+    if (event.out) {
+      add(output.decode(event.out, { stream: true }), "");
+      continue;
+    }
+    const piece = s.pieces[event.typed];
+    const taken = Math.max(0, Math.min(piece.length, step.taken - start));
+    add(typedText(piece.subarray(0, taken)), "typed taken");
+    add(typedText(piece.subarray(taken)), "typed");
+    start += piece.length;
+  }
+  // The last lines only: the parts from the one that holds their start.
+  let lines = 0;
+  for (let i = parts.length - 1; i >= 0; i--) {
+    const text = parts[i][0];
+    for (let at = text.length; (at = text.lastIndexOf("\n", at - 1)) !== -1; ) {
+      if (++lines > STEP_SCREEN_LINES) {
+        parts.splice(0, i + 1, ["(…)\n", ""], [text.slice(at + 1), parts[i][1]]);
+        i = 0;
+        break;
+      }
+      if (at === 0) break;
+    }
+  }
+  stepScreen.replaceChildren(
+    ...parts.map(([text, kind]) => {
+      if (!kind) return document.createTextNode(text);
+      const span = document.createElement("span");
+      span.className = kind;
+      span.textContent = text;
+      return span;
+    }),
+  );
+  stepScreen.scrollTop = stepScreen.scrollHeight;
+}
+
+// Going back and forth: the buttons, the slider, and the arrow keys (with
+// Home and End) anywhere in the view; the slider takes its keys itself.
+function goTo(index) {
+  const s = session;
+  if (!s?.run) return;
+  s.shownStep = Math.max(0, Math.min(index, s.run.steps.length - 1));
+  showStep(s, { said: true });
+}
+stepButtons.first.addEventListener("click", () => goTo(0));
+stepButtons.back.addEventListener("click", () => goTo(session.shownStep - 1));
+stepButtons.next.addEventListener("click", () => goTo(session.shownStep + 1));
+stepButtons.last.addEventListener("click", () => goTo(Infinity));
+slider.addEventListener("input", () => goTo(slider.valueAsNumber - 1));
+$("trace").addEventListener("keydown", (event) => {
+  if (event.target === slider || event.altKey || event.ctrlKey || event.metaKey || !session) return;
+  const to = { ArrowLeft: session.shownStep - 1, ArrowRight: session.shownStep + 1, Home: 0, End: Infinity }[event.key];
+  if (to === undefined) return;
+  event.preventDefault();
+  goTo(to);
+});
+
 fromAddress();

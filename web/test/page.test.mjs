@@ -101,7 +101,7 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       });
     }
 
-    test("the list opens a program, which waits for its first line; its source is shown on request", async () => {
+    test("the list opens a program, which waits for its first line; its source is shown beside it", async () => {
       await browser.open("about:blank");
       await browser.open(pageUrl);
       const names = await browser.evaluate(() => Array.from(document.querySelectorAll("#programs button"), (b) => b.dataset.program));
@@ -110,11 +110,117 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       await browser.click('#programs button[data-program="giftgap"]');
       await screenShows("Podaj prosze ile masz lat ");
       assert.equal(await browser.evaluate(() => document.activeElement.id), "input");
-      await browser.click("#source summary");
       assert.equal(
-        await browser.evaluate(() => document.getElementById("source-code").checkVisibility() && document.getElementById("source-code").textContent),
+        await browser.evaluate(() =>
+          Array.from(document.querySelectorAll("#source li"), (li) => `${li.textContent.replace(/^ $/, "")}\n`).join(""),
+        ),
         readFileSync(new URL("../../giftgap/main.cpp", import.meta.url), "utf8"),
       );
+    });
+
+    // The step by step view as it stands: the step's words, the line marked
+    // in the source, the variables (the changed ones marked), the slider,
+    // and the step's screen with the part of the input taken so far.
+    const view = () => {
+      const $ = (id) => document.getElementById(id);
+      const line = Array.from(document.querySelectorAll("#source li")).findIndex((li) => li.getAttribute("aria-current") === "step");
+      const rows = Array.from(document.querySelectorAll("#variables tbody tr"));
+      return {
+        text: $("step-text").textContent,
+        line: line + 1,
+        values: rows.map((row) => `${row.cells[0].textContent}=${row.cells[2].firstChild?.textContent ?? ""}`).join(" "),
+        changed: rows.filter((row) => row.classList.contains("changed")).map((row) => row.cells[0].textContent).join(" "),
+        slider: `${$("step-slider").value}/${$("step-slider").max}`,
+        screen: $("step-screen").textContent,
+        taken: Array.from($("step-screen").querySelectorAll(".taken"), (e) => e.textContent).join("|"),
+      };
+    };
+    const at = (what) => until("the step", () => document.getElementById("step-text").textContent, what);
+
+    test("step by step: the line the program waits on, then the last line it ran, with the variables", async () => {
+      await open("sidekind");
+      await at("Krok 3 z 3: wiersz 18. Tu program czeka na dane.");
+      assert.deepEqual(await browser.evaluate(view), {
+        text: "Krok 3 z 3: wiersz 18. Tu program czeka na dane.",
+        line: 18,
+        values: "a=0 b=0 c=0 p=0 P=0 h=0",
+        changed: "",
+        slider: "3/3",
+        screen: "Podaj dlugosci bokow trojkata\nPodaj dlugosc pierwszego boku ",
+        taken: "",
+      });
+      // "3 4" with no more: the 4 has been read, so it waits for the third side
+      await enter("3 4");
+      await at("Krok 7 z 7: wiersz 22. Tu program czeka na dane.");
+      assert.equal(await browser.evaluate(() => document.querySelector("#source li[aria-current]").textContent.trim()), "std::cin >> c;");
+      assert.match((await browser.evaluate(view)).values, /^a=3 b=4 c=0 /);
+      await enter("5");
+      await at("Krok 17 z 17: program zakończył działanie. Ostatni wykonany wiersz: 47.");
+      const last = await browser.evaluate(view);
+      assert.equal(last.line, 47);
+      assert.equal(last.values, "a=3 b=4 c=5 p=6 P=6 h=36");
+      assert.equal(last.screen, await browser.evaluate(screenText));
+      assert.equal(last.taken, "3 4\n|5"); // the line break before the 5 skipped, the one after it not
+
+      // Every step, from the first: the same lines and changes as the
+      // runtime's own step list (test/steps.test.mjs).
+      await browser.click("#step-first");
+      const steps = [];
+      for (let i = 0; i < 17; i++) {
+        const { line, values, changed } = await browser.evaluate(view);
+        const news = changed ? `:${changed.split(" ").map((name) => values.match(new RegExp(`(?:^| )(${name}=[^ ]*)`))[1]).join(",")}` : "";
+        steps.push(`${i === 16 ? "end" : line}${news}`);
+        if (i < 16) await browser.click("#step-next");
+      }
+      assert.equal(steps.join(" "), "16 17 18 19:a=3 20 21:b=4 22 26:c=5 31 33 36 38 39:p=6 43:h=36 44 47:P=6 end");
+    });
+
+    test("step by step: the step's screen, and the input taken by then underlined", async () => {
+      await open("sidekind");
+      await enter("3");
+      await enter("4");
+      await at("Krok 7 z 7: wiersz 22. Tu program czeka na dane.");
+      await browser.click("#step-first");
+      await browser.click("#step-next");
+      await browser.click("#step-next");
+      await browser.click("#step-next"); // step 4: line 19, a read
+      const step = await browser.evaluate(view);
+      assert.equal(step.text, "Krok 4 z 7: wiersz 19, który program teraz wykona.");
+      assert.equal(step.changed, "a");
+      assert.equal(step.screen, "Podaj dlugosci bokow trojkata\nPodaj dlugosc pierwszego boku 3\n");
+      assert.equal(step.taken, "3"); // its line break is still unread
+      assert.equal(
+        await browser.evaluate(() => document.getElementById("step-said").textContent),
+        'Krok 4 z 7: wiersz 19, który program teraz wykona. Nowa wartość: a = 3. Kod: std::cout << "Podaj dlugosc drugiego boku ";',
+      );
+      // A new line typed shows the new last step.
+      await enter("5");
+      await at("Krok 17 z 17: program zakończył działanie. Ostatni wykonany wiersz: 47.");
+    });
+
+    test("step by step by keyboard: the arrow keys, Home and End, and the slider", async () => {
+      await open("divtest");
+      await enter("7 0");
+      await at("Krok 4 z 4: program zakończył działanie. Ostatni wykonany wiersz: 13.");
+      await browser.click("#step-last"); // at the last step already: the focus stays on it
+      assert.equal(await browser.evaluate(() => document.activeElement.id), "step-last");
+      await browser.press("ArrowLeft");
+      await at("Krok 3 z 4: wiersz 13, który program teraz wykona.");
+      await browser.press("Home");
+      await at("Krok 1 z 4: wiersz 9, który program teraz wykona.");
+      assert.equal(await browser.evaluate(() => document.getElementById("step-back").getAttribute("aria-disabled")), "true");
+      await browser.press("ArrowRight");
+      await at("Krok 2 z 4: wiersz 12, który program teraz wykona.");
+      assert.equal((await browser.evaluate(view)).values, "a=7 b=0");
+      await browser.press("End");
+      await at("Krok 4 z 4: program zakończył działanie. Ostatni wykonany wiersz: 13.");
+      await browser.evaluate(() => document.getElementById("step-slider").focus());
+      await browser.press("ArrowLeft");
+      await at("Krok 3 z 4: wiersz 13, który program teraz wykona.");
+      // The arrows in the line field move its caret, as ever.
+      await browser.evaluate(() => document.getElementById("input").focus());
+      await browser.press("ArrowLeft");
+      await at("Krok 3 z 4: wiersz 13, który program teraz wykona.");
     });
 
     test("divprompt writes the zero-divisor message with its Polish letter", async () => {
@@ -358,6 +464,7 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
         await enter("5 0");
         await ended();
         await browser.evaluate(() => document.querySelectorAll("details").forEach((d) => (d.open = true)));
+        await browser.click("#step-back"); // a step with a changed value marked
         await browser.evaluate(axe);
         for (const scheme of ["light", "dark"]) {
           await browser.page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: scheme }]);
