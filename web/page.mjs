@@ -227,7 +227,7 @@ async function update(s) {
   s.shownStep = run.steps.length - 1; // a new run shows where the program is now
   if (s === session) {
     showState(s);
-    showStep(s);
+    showStepSoon(s);
   }
 }
 
@@ -523,6 +523,18 @@ function changes(s, index) {
   const { variables } = program(s.name);
   const [before, now] = [s.run.steps[index - 1].values, s.run.steps[index].values];
   return variables.flatMap(({ name }, i) => (before[i] === now[i] ? [] : [`${name} = ${now[i]}`]));
+}
+
+// After a run, when the page next draws: the answer on the screen first,
+// and one update of the view for a burst of runs.
+let stepSoon = false;
+function showStepSoon() {
+  if (stepSoon) return;
+  stepSoon = true;
+  requestAnimationFrame(() => {
+    stepSoon = false;
+    if (session) showStep(session);
+  });
 }
 
 function showStep(s, { said = false } = {}) {
