@@ -1,7 +1,7 @@
 // A clang pass plugin that makes a program report each source line it
 // reaches: before the first instruction of each line of a program's main.cpp
-// it puts a call to `trace_line(line)`, and `trace_line(0)` where a function
-// of it returns. The function is defined in another unit (trace/step.cpp), so
+// it puts a call to `trace_line(line)`, and `trace_line(-line)` where a
+// function of it returns, at a `return` or its closing brace. The function is defined in another unit (trace/step.cpp), so
 // the optimiser can see neither into it nor past it: every call stays, in
 // order, and every program-wide variable is in memory at each.
 //
@@ -29,6 +29,7 @@
 #include "llvm/Support/Path.h"
 #include "llvm/Support/raw_ostream.h"
 
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
@@ -63,8 +64,8 @@ struct Program {
 };
 
 // The line an instruction belongs to, or 0 for one that does no work of its
-// own: the line a block ends on is not run by jumping out of it, nor is the
-// closing brace by returning.
+// own: the line a block ends on is not run by jumping out of it. A return
+// is traced on its own (below).
 unsigned lineOf(const Instruction &instruction)
 {
     if (isa<PHINode>(instruction) || isa<AllocaInst>(instruction) || isa<DbgInfoIntrinsic>(instruction) ||
@@ -76,7 +77,7 @@ unsigned lineOf(const Instruction &instruction)
         return 0;
     if (isa<LoadInst>(instruction) && !instruction.user_empty() &&
         all_of(instruction.users(), [](const User *user) { return isa<ReturnInst>(user); }))
-        return 0; // the value main returns, loaded at its closing brace
+        return 0; // the value returned, loaded where it returns
     const DebugLoc &location = instruction.getDebugLoc();
     return location ? location.getLine() : 0;
 }
@@ -153,19 +154,22 @@ struct LineTrace : PassInfoMixin<LineTrace> {
             Program &program = programs[name];
             for (BasicBlock &block : function) {
                 unsigned current = lineEntered(block);
-                std::vector<std::pair<Instruction *, unsigned>> starts;
+                std::vector<std::pair<Instruction *, int>> starts;
                 for (Instruction &instruction : block) {
                     unsigned line = lineOf(instruction);
                     if (line != 0 && line != current)
                         starts.emplace_back(&instruction, current = line);
-                    else if (isa<ReturnInst>(instruction))
-                        starts.emplace_back(&instruction, 0);
+                    // Where it returns, `return` or the closing brace: minus the line.
+                    if (isa<ReturnInst>(instruction)) {
+                        const DebugLoc &location = instruction.getDebugLoc();
+                        starts.emplace_back(&instruction, location ? -static_cast<int>(location.getLine()) : 0);
+                    }
                 }
                 for (auto [instruction, line] : starts) {
                     IRBuilder<> builder(instruction);
                     builder.CreateCall(trace, {builder.getInt32(line)})->setDebugLoc(instruction->getDebugLoc());
                     if (line != 0)
-                        program.lines.insert(line);
+                        program.lines.insert(std::abs(line));
                 }
             }
         }

@@ -512,7 +512,7 @@ function describe(s, index) {
   const step = steps[index];
   const last = index === steps.length - 1;
   const where = `Krok ${index + 1} z ${steps.length}`;
-  if (step.ended) return `${where}: program zakończył działanie. Ostatni wykonany wiersz: ${step.line}.`;
+  if (step.ended) return `${where}: wiersz ${step.line}. Tu program zakończył działanie.`;
   if (last && exitStatus === null) return `${where}: wiersz ${step.line}. Tu program czeka na dane.`;
   return `${where}: wiersz ${step.line}, który program teraz wykona.`;
 }

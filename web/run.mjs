@@ -90,8 +90,7 @@ function listSteps(program, { steps, skipped }, input, output, status) {
   let text = `${name}: ${steps.length} steps${skipped ? ` (${skipped} more left out)` : ""}, then status ${status}\n`;
   let before = { values: [], taken: 0, written: 0 };
   steps.forEach((step, i) => {
-    const at = step.ended ? "the end, after line" : "line";
-    text += `step ${i + 1}, ${at} ${step.line}: ${source[step.line - 1].trim()}\n`;
+    text += `step ${i + 1}, line ${step.line}${step.ended ? ", the end" : ""}: ${source[step.line - 1].trim()}\n`;
     const changed = program.variables
       .map(({ name: variable }, j) => `${variable} = ${step.values[j]}`)
       .filter((_, j) => step.values[j] !== before.values[j]);

@@ -12,8 +12,9 @@ export const MAX_STEPS = 1000;
 // gives the `step` callback. `steps` fills as the run goes; `skipped` counts
 // the steps left out past MAX_STEPS. A step is the state a line finds: the
 // line is the next to run. The last step of a run that has ended (`ended`)
-// is the state main returns with, at the last line it ran. A run that waits
-// for input ends its steps at the line that reads.
+// is the state main returns with, at the line where it returns (a `return`,
+// or its closing brace). A run that waits for input ends its steps at the
+// line that reads.
 export function recordSteps(program, { read, write }) {
   const record = { steps: [], skipped: 0 };
   let given = 0;
@@ -35,8 +36,8 @@ export function recordSteps(program, { read, write }) {
         if (raw !== last[i].raw) last[i] = { raw, text: showValue(variable, raw) };
         return last[i].text;
       });
-      const ended = line === 0; // main returns
-      if (ended) line = record.steps.at(-1)?.line ?? 0;
+      const ended = line <= 0; // main returns, at that line
+      if (ended) line = -line || (record.steps.at(-1)?.line ?? 0);
       const step = { line, taken: given - unread, written, values, ended };
       if (record.steps.length < MAX_STEPS) record.steps.push(step);
       else {

@@ -137,7 +137,7 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
     };
     const at = (what) => until("the step", () => document.getElementById("step-text").textContent, what);
 
-    test("step by step: the line the program waits on, then the last line it ran, with the variables", async () => {
+    test("step by step: the line the program waits on, then the line where it ends, with the variables", async () => {
       await open("sidekind");
       await at("Krok 3 z 3: wiersz 18. Tu program czeka na dane.");
       assert.deepEqual(await browser.evaluate(view), {
@@ -155,9 +155,9 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       assert.equal(await browser.evaluate(() => document.querySelector("#source li[aria-current]").textContent.trim()), "std::cin >> c;");
       assert.match((await browser.evaluate(view)).values, /^a=3 b=4 c=0 /);
       await enter("5");
-      await at("Krok 17 z 17: program zakończył działanie. Ostatni wykonany wiersz: 47.");
+      await at("Krok 17 z 17: wiersz 48. Tu program zakończył działanie.");
       const last = await browser.evaluate(view);
-      assert.equal(last.line, 47);
+      assert.equal(last.line, 48);
       assert.equal(last.values, "a=3 b=4 c=5 p=6 P=6 h=36");
       assert.equal(last.screen, await browser.evaluate(screenText));
       assert.equal(last.taken, "3 4\n|5"); // the line break before the 5 skipped, the one after it not
@@ -169,10 +169,10 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       for (let i = 0; i < 17; i++) {
         const { line, values, changed } = await browser.evaluate(view);
         const news = changed ? `:${changed.split(" ").map((name) => values.match(new RegExp(`(?:^| )(${name}=[^ ]*)`))[1]).join(",")}` : "";
-        steps.push(`${i === 16 ? "end" : line}${news}`);
+        steps.push(`${line}${i === 16 ? "!" : ""}${news}`);
         if (i < 16) await browser.click("#step-next");
       }
-      assert.equal(steps.join(" "), "16 17 18 19:a=3 20 21:b=4 22 26:c=5 31 33 36 38 39:p=6 43:h=36 44 47:P=6 end");
+      assert.equal(steps.join(" "), "16 17 18 19:a=3 20 21:b=4 22 26:c=5 31 33 36 38 39:p=6 43:h=36 44 47:P=6 48!");
     });
 
     test("step by step: the step's screen, and the input taken by then underlined", async () => {
@@ -195,13 +195,13 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       );
       // A new line typed shows the new last step.
       await enter("5");
-      await at("Krok 17 z 17: program zakończył działanie. Ostatni wykonany wiersz: 47.");
+      await at("Krok 17 z 17: wiersz 48. Tu program zakończył działanie.");
     });
 
     test("step by step by keyboard: the arrow keys, Home and End, and the slider", async () => {
       await open("divtest");
       await enter("7 0");
-      await at("Krok 4 z 4: program zakończył działanie. Ostatni wykonany wiersz: 13.");
+      await at("Krok 4 z 4: wiersz 18. Tu program zakończył działanie.");
       await browser.click("#step-last"); // at the last step already: the focus stays on it
       assert.equal(await browser.evaluate(() => document.activeElement.id), "step-last");
       await browser.press("ArrowLeft");
@@ -213,7 +213,7 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       await at("Krok 2 z 4: wiersz 12, który program teraz wykona.");
       assert.equal((await browser.evaluate(view)).values, "a=7 b=0");
       await browser.press("End");
-      await at("Krok 4 z 4: program zakończył działanie. Ostatni wykonany wiersz: 13.");
+      await at("Krok 4 z 4: wiersz 18. Tu program zakończył działanie.");
       await browser.evaluate(() => document.getElementById("step-slider").focus());
       await browser.press("ArrowLeft");
       await at("Krok 3 z 4: wiersz 13, który program teraz wykona.");

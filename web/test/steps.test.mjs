@@ -1,12 +1,15 @@
 // The line trace of the programs built for WebAssembly: the steps that
-// `node run.mjs --steps` lists for a dialogue with each program.
+// `node run.mjs --steps` lists for a dialogue with each program; and how
+// web/steps.mjs writes values and bounds the steps it keeps.
 //
 //   WASM_MODULE=<the module of the programs, .wasm> node --test test/steps.test.mjs
 //
-// Skipped without WASM_MODULE (as when the page's tests run alone).
+// The dialogues are skipped without WASM_MODULE (as when the page's tests
+// run alone).
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
+import { MAX_STEPS, recordSteps, showValue } from "../steps.mjs";
 
 const { WASM_MODULE } = process.env;
 const run = new URL("../run.mjs", import.meta.url).pathname;
@@ -21,14 +24,14 @@ function steps(program, input) {
   return stdout;
 }
 
-// A listing in short: each step's line ("end" for the state main returns
-// with), and after a colon the variables that changed, from the second step
-// on (at the first, all are 0).
+// A listing in short: each step's line (with "!" for the state main returns
+// with, where it returns), and after a colon the variables that changed,
+// from the second step on (at the first, all are 0).
 function short(listing) {
   const rows = [];
   for (const line of listing.split("\n").slice(1)) {
-    const step = /^step \d+, (line|the end, after line) (\d+):/.exec(line);
-    if (step) rows.push({ at: step[1] === "line" ? step[2] : "end", changed: "" });
+    const step = /^step \d+, line (\d+)(, the end)?:/.exec(line);
+    if (step) rows.push({ at: step[1] + (step[2] ? "!" : ""), changed: "" });
     else if (line.startsWith("  ") && !/^ {2}(output|input taken): /.test(line) && rows.length > 1)
       rows.at(-1).changed = `:${line.trim().replace(/ = /g, "=").replace(/, /g, ",")}`;
   }
@@ -39,44 +42,44 @@ function short(listing) {
 // division by zero, a failed read, and the values that show how a float, an
 // int and a long double are written.
 const dialogues = [
-  ["sidekind", "2 2 2\n", "16 17 18 19:a=2 20 21:b=2 22 26:c=2 31 32 38 39:p=3 43:h=3 44 47:P=1.7320508 end"],
-  ["sidekind", "2 2 3\n", "16 17 18 19:a=2 20 21:b=2 22 26:c=3 31 33 34 38 39:p=3.5 43:h=3.9375 44 47:P=1.9843135 end"],
-  ["sidekind", "3 4 5\n", "16 17 18 19:a=3 20 21:b=4 22 26:c=5 31 33 36 38 39:p=6 43:h=36 44 47:P=6 end"],
-  ["sidekind", "1 2 5\n", "16 17 18 19:a=1 20 21:b=2 22 26:c=5 27 28 end"],
-  ["sidekind", "x\n", "16 17 18 19 20 21 22 26 27 28 end"],
+  ["sidekind", "2 2 2\n", "16 17 18 19:a=2 20 21:b=2 22 26:c=2 31 32 38 39:p=3 43:h=3 44 47:P=1.7320508 48!"],
+  ["sidekind", "2 2 3\n", "16 17 18 19:a=2 20 21:b=2 22 26:c=3 31 33 34 38 39:p=3.5 43:h=3.9375 44 47:P=1.9843135 48!"],
+  ["sidekind", "3 4 5\n", "16 17 18 19:a=3 20 21:b=4 22 26:c=5 31 33 36 38 39:p=6 43:h=36 44 47:P=6 48!"],
+  ["sidekind", "1 2 5\n", "16 17 18 19:a=1 20 21:b=2 22 26:c=5 27 28 48!"],
+  ["sidekind", "x\n", "16 17 18 19 20 21 22 26 27 28 48!"],
   // float's 0.1 as 0.1; the long double product to the digits that tell it from its neighbours
   ["sidekind", "0.1 0.1 0.1\n",
-   "16 17 18 19:a=0.1 20 21:b=0.1 22 26:c=0.1 31 32 38 39:p=0.15 43:h=0.000018750005774200612096467470019263133 44 47:P=0.004330128 end"],
-  ["sidekind", "3e38 3e38 3e38\n", "16 17 18 19:a=3e+38 20 21:b=3e+38 22 26:c=3e+38 31 32 38 39:p=inf 43:h=inf 46 47:P=inf end"],
+   "16 17 18 19:a=0.1 20 21:b=0.1 22 26:c=0.1 31 32 38 39:p=0.15 43:h=0.000018750005774200612096467470019263133 44 47:P=0.004330128 48!"],
+  ["sidekind", "3e38 3e38 3e38\n", "16 17 18 19:a=3e+38 20 21:b=3e+38 22 26:c=3e+38 31 32 38 39:p=inf 43:h=inf 46 47:P=inf 48!"],
   // the area too small for a float: line 46, and it stays 0
   ["sidekind", "1e-30 1e-30 1e-30\n",
-   "16 17 18 19:a=1e-30 20 21:b=1e-30 22 26:c=1e-30 31 32 38 39:p=1.5e-30 43:h=1.8750000237830764954098297837710355e-121 46 47 end"],
-  ["maxpick", "3 2 1\n", "8 9 10 11:a=3 12 13:b=2 14 18:c=1 19 end"],
-  ["maxpick", "1 3 2\n", "8 9 10 11:a=1 12 13:b=3 14 18:c=2 20 21 end"],
-  ["maxpick", "1 2 3\n", "8 9 10 11:a=1 12 13:b=2 14 18:c=3 20 22 23 end"],
-  ["maxpick", "2 2 1\n", "8 9 10 11:a=2 12 13:b=2 14 18:c=1 20 22 25 end"],
-  ["maxpick", "x\n", "8 9 10 11 12 13 14 18 20 22 23 end"],
-  ["giftgap", "30\n", "9 10 14:x=30 15 17 18 end"],
-  ["giftgap", "10\n", "9 10 14:x=10 15 17 20 end"],
-  ["giftgap", "x\n", "9 10 14 15 17 20 end"],
-  ["giftgap", "2147483647\n", "9 10 14:x=2147483647 15 17 18 end"],
-  ["divprompt", "10 5\n", "9 10 11 12:a=10 13 16:b=5 18 19 end"],
-  ["divprompt", "10 3\n", "9 10 11 12:a=10 13 16:b=3 18 21 end"],
-  ["divprompt", "7 0\n", "9 10 11 12:a=7 13 16 17 end"],
-  ["divprompt", "x\n", "9 10 11 12 13 16 17 end"],
-  ["divprompt", "-2147483648 -1\n", "9 10 11 12:a=-2147483648 13 16:b=-1 18 19 end"],
+   "16 17 18 19:a=1e-30 20 21:b=1e-30 22 26:c=1e-30 31 32 38 39:p=1.5e-30 43:h=1.8750000237830764954098297837710355e-121 46 47 48!"],
+  ["maxpick", "3 2 1\n", "8 9 10 11:a=3 12 13:b=2 14 18:c=1 19 26!"],
+  ["maxpick", "1 3 2\n", "8 9 10 11:a=1 12 13:b=3 14 18:c=2 20 21 26!"],
+  ["maxpick", "1 2 3\n", "8 9 10 11:a=1 12 13:b=2 14 18:c=3 20 22 23 26!"],
+  ["maxpick", "2 2 1\n", "8 9 10 11:a=2 12 13:b=2 14 18:c=1 20 22 25 26!"],
+  ["maxpick", "x\n", "8 9 10 11 12 13 14 18 20 22 23 26!"],
+  ["giftgap", "30\n", "9 10 14:x=30 15 17 18 21!"],
+  ["giftgap", "10\n", "9 10 14:x=10 15 17 20 21!"],
+  ["giftgap", "x\n", "9 10 14 15 17 20 21!"],
+  ["giftgap", "2147483647\n", "9 10 14:x=2147483647 15 17 18 21!"],
+  ["divprompt", "10 5\n", "9 10 11 12:a=10 13 16:b=5 18 19 22!"],
+  ["divprompt", "10 3\n", "9 10 11 12:a=10 13 16:b=3 18 21 22!"],
+  ["divprompt", "7 0\n", "9 10 11 12:a=7 13 16 17 22!"],
+  ["divprompt", "x\n", "9 10 11 12 13 16 17 22!"],
+  ["divprompt", "-2147483648 -1\n", "9 10 11 12:a=-2147483648 13 16:b=-1 18 19 22!"],
   // both numbers read on one line: one step
-  ["divtest", "10 5\n", "9 12:a=10,b=5 14 15 end"],
-  ["divtest", "10 3\n", "9 12:a=10,b=3 14 17 end"],
-  ["divtest", "7 0\n", "9 12:a=7 13 end"],
-  ["divtest", "7 x\n", "9 12:a=7 13 end"],
-  ["signcheck", "5\n", "9 11:x=5 12 end"],
-  ["signcheck", "-5\n", "9 11:x=-5 13 14 end"],
-  ["signcheck", "0\n", "9 11 13 16 end"],
-  ["signcheck", "x\n", "9 11 13 16 end"],
-  ["evenum", "4\n", "8 9 11:a=4 12 end"],
-  ["evenum", "7\n", "8 9 11:a=7 14 end"],
-  ["evenum", "x\n", "8 9 11 12 end"],
+  ["divtest", "10 5\n", "9 12:a=10,b=5 14 15 18!"],
+  ["divtest", "10 3\n", "9 12:a=10,b=3 14 17 18!"],
+  ["divtest", "7 0\n", "9 12:a=7 13 18!"],
+  ["divtest", "7 x\n", "9 12:a=7 13 18!"],
+  ["signcheck", "5\n", "9 11:x=5 12 17!"],
+  ["signcheck", "-5\n", "9 11:x=-5 13 14 17!"],
+  ["signcheck", "0\n", "9 11 13 16 17!"],
+  ["signcheck", "x\n", "9 11 13 16 17!"],
+  ["evenum", "4\n", "8 9 11:a=4 12 15!"],
+  ["evenum", "7\n", "8 9 11:a=7 14 15!"],
+  ["evenum", "x\n", "8 9 11 12 15!"],
 ];
 
 for (const [program, input, expected] of dialogues) {
@@ -103,8 +106,71 @@ step 5, line 13: std::cin >> b;
 step 6, line 16: if (b == 0)
   input taken: "7 0"
 step 7, line 17: std::cout << "Nie mo\\xBF" "na dzielic przez zero" << std::endl; // 0xBF: z with a dot, Windows-1250
-step 8, the end, after line 17: std::cout << "Nie mo\\xBF" "na dzielic przez zero" << std::endl; // 0xBF: z with a dot, Windows-1250
+step 8, line 22, the end: }
   output: "Sprawdzamy divtest \\nPodaj pierwsza liczbePodaj druga liczbeNie mo\\xbfna dzielic przez zero\\n"
 `,
   );
+});
+
+// A value's bits, as the memory holds them, from a number.
+const bitsOf = (bits, value) => {
+  const view = new DataView(new ArrayBuffer(8));
+  if (bits === 32) view.setFloat32(0, value);
+  else view.setFloat64(0, value);
+  return bits === 32 ? BigInt(view.getUint32(0)) : view.getBigUint64(0);
+};
+// A binary128 from its sign, unbiased exponent and 112 bits of fraction.
+const quad = (sign, exponent, fraction) => (BigInt(sign) << 127n) | (BigInt(exponent + 16383) << 112n) | fraction;
+
+test("values as a learner reads them: the shortest decimal that reads back to the same value", () => {
+  const float = { kind: "float", bits: 32 };
+  const double = { kind: "float", bits: 64 };
+  const long = { kind: "float", bits: 128 };
+  for (const [variable, raw, shown] of [
+    [float, bitsOf(32, 0.1), "0.1"], // not 0.100000001
+    [float, bitsOf(32, 1 / 3), "0.33333334"],
+    [float, bitsOf(32, 6), "6"],
+    [float, bitsOf(32, -7.25), "-7.25"],
+    [float, bitsOf(32, 3.4028234663852886e38), "3.4028235e+38"], // the largest float
+    [float, bitsOf(32, 1e-45), "1e-45"], // the least subnormal
+    [float, bitsOf(32, 2 ** -126), "1.1754944e-38"], // the least normal: a power of 2, closer below
+    [float, bitsOf(32, 16777216), "16777216"],
+    [float, bitsOf(32, 123456789), "123456790"],
+    [float, bitsOf(32, 1e21), "1e+21"],
+    [float, bitsOf(32, 1e-7), "1e-7"],
+    [float, bitsOf(32, 0.000015), "0.000015"],
+    [float, bitsOf(32, -0), "-0"],
+    [float, bitsOf(32, Infinity), "inf"],
+    [float, bitsOf(32, -Infinity), "-inf"],
+    [float, bitsOf(32, NaN), "nan"],
+    [double, bitsOf(64, 0.1), "0.1"],
+    [double, bitsOf(64, 5e-324), "5e-324"],
+    [double, bitsOf(64, 1.7976931348623157e308), "1.7976931348623157e+308"],
+    [long, quad(0, 0, 0n), "1"],
+    [long, quad(0, 5, 1n << 109n), "36"], // 36 = 1.001b × 2^5
+    [long, quad(1, -1, 0n), "-0.5"],
+    [long, quad(0, 16383, (1n << 112n) - 1n), "1.189731495357231765085759326628007e+4932"], // the largest
+    [long, 1n, "6e-4966"], // the least subnormal
+    [long, quad(0, -4, 0x999999999999999999999999999an), "0.1"], // 0.1L
+    [{ kind: "signed", bits: 32 }, -5, "-5"],
+    [{ kind: "unsigned", bits: 64 }, 18446744073709551615n, "18446744073709551615"],
+    [{ kind: "signed", bits: 64 }, 18446744073709551615n, "-1"],
+    [{ kind: "bool", bits: 8 }, 1, "true"],
+  ])
+    assert.equal(showValue(variable, raw), shown, `${variable.kind} ${variable.bits}: ${raw}`);
+});
+
+test("a run that goes on and on keeps its first steps and its last", () => {
+  const program = { variables: [{ name: "i", type: "int", kind: "signed", bits: 32, address: 0 }] };
+  const memory = new DataView(new ArrayBuffer(4));
+  const record = recordSteps(program, { read: () => new Uint8Array(0), write: () => {} });
+  for (let i = 1; i <= MAX_STEPS + 500; i++) {
+    memory.setInt32(0, i, true);
+    record.callbacks.step(7, 0, memory);
+  }
+  record.callbacks.step(-9, 0, memory);
+  assert.equal(record.steps.length, MAX_STEPS);
+  assert.equal(record.skipped, 501);
+  assert.deepEqual(record.steps[MAX_STEPS - 2].values, [String(MAX_STEPS - 1)]);
+  assert.deepEqual(record.steps.at(-1), { line: 9, taken: 0, written: 0, values: [String(MAX_STEPS + 500)], ended: true });
 });
