@@ -254,16 +254,22 @@ function showState(s) {
 // field in view too (on a short screen, a phone or a page zoomed in, a long
 // dialogue would push it below the fold): when the page next draws, not at
 // once, as that would lay out the whole screen while the page cannot draw.
-let keeping = false;
-function keepInView() {
-  if (keeping) return;
-  keeping = true;
-  requestAnimationFrame(() => {
-    keeping = false;
+const keepInView = () =>
+  inNextFrame(keepInView, () => {
     screen.scrollTop = screen.scrollHeight;
     if (document.activeElement !== input) return;
     const field = input.getBoundingClientRect();
     if (field.bottom > window.innerHeight || field.top < 0) input.scrollIntoView({ block: "end" });
+  });
+
+// Runs `fn` when the page next draws, once however often `key` asks before.
+const queued = new Set();
+function inNextFrame(key, fn) {
+  if (queued.has(key)) return;
+  queued.add(key);
+  requestAnimationFrame(() => {
+    queued.delete(key);
+    fn();
   });
 }
 
@@ -517,25 +523,9 @@ function describe(s, index) {
   return `${where}: wiersz ${step.line}, który program teraz wykona.`;
 }
 
-// The values that changed since the step before, in words.
-function changes(s, index) {
-  if (index === 0) return [];
-  const { variables } = program(s.name);
-  const [before, now] = [s.run.steps[index - 1].values, s.run.steps[index].values];
-  return variables.flatMap(({ name }, i) => (before[i] === now[i] ? [] : [`${name} = ${now[i]}`]));
-}
-
 // After a run, when the page next draws: the answer on the screen first,
 // and one update of the view for a burst of runs.
-let stepSoon = false;
-function showStepSoon() {
-  if (stepSoon) return;
-  stepSoon = true;
-  requestAnimationFrame(() => {
-    stepSoon = false;
-    if (session) showStep(session);
-  });
-}
+const showStepSoon = () => inNextFrame(showStepSoon, () => session && showStep(session));
 
 function showStep(s, { said = false } = {}) {
   if (s !== session) return;
@@ -563,7 +553,11 @@ function showStep(s, { said = false } = {}) {
   if (s.run.skipped > 0 && index === steps.length - 1)
     text += ` Przed tym krokiem pominięto ${s.run.skipped} ${plural(s.run.skipped, "krok", "kroki", "kroków")}: strona pamięta najwyżej ${MAX_STEPS} kroków.`;
   stepText.textContent = text;
-  const changed = changes(s, index);
+  // The values that changed since the step before.
+  const before = index > 0 ? steps[index - 1].values : step.values;
+  const changed = program(s.name).variables.flatMap(({ name }, i) =>
+    before[i] === step.values[i] ? [] : [{ i, said: `${name} = ${step.values[i]}` }],
+  );
   slider.setAttribute("aria-valuetext", `Krok ${index + 1} z ${steps.length}, wiersz ${step.line}`);
 
   const line = sourceList.children[step.line - 1];
@@ -576,10 +570,9 @@ function showStep(s, { said = false } = {}) {
   if (line && (line.offsetTop < sourceList.scrollTop || line.offsetTop + line.offsetHeight > sourceList.scrollTop + sourceList.clientHeight))
     sourceList.scrollTop = line.offsetTop - sourceList.clientHeight / 3;
 
-  const before = index > 0 ? steps[index - 1].values : step.values;
   Array.from(variableRows.rows).forEach((row, i) => {
     const cell = row.cells[2];
-    const isNew = index > 0 && before[i] !== step.values[i];
+    const isNew = changed.some((change) => change.i === i);
     row.classList.toggle("changed", isNew);
     cell.textContent = step.values[i];
     if (isNew) cell.append(Object.assign(document.createElement("span"), { className: "badge", textContent: "zmiana" }));
@@ -587,7 +580,10 @@ function showStep(s, { said = false } = {}) {
 
   showStepScreen(s, step);
   if (said) {
-    const news = changed.length === 0 ? "" : ` ${changed.length === 1 ? "Nowa wartość" : "Nowe wartości"}: ${changed.join(", ")}.`;
+    const news =
+      changed.length === 0
+        ? ""
+        : ` ${changed.length === 1 ? "Nowa wartość" : "Nowe wartości"}: ${changed.map((change) => change.said).join(", ")}.`;
     stepSaid.textContent = `${text}${news} Kod: ${line?.textContent.trim() ?? ""}`;
   }
 }
