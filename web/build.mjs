@@ -22,24 +22,30 @@ if (!traceTable || programs.length === 0) {
 }
 const read = (file) => readFileSync(file, "utf8");
 
-// One inline script: the page's code, each module it imports put in its
-// place, in a function of its own so that their names do not meet.
-const page = read("web/page.mjs");
+// Each script whole: the modules it imports put in their place, each in a
+// function of its own so that their names do not meet. The page's, inline;
+// the worker's that runs the programs, as text the page starts it from.
 const importLine = /^import \{([^}]*)\} from "\.\/([a-z]+)\.mjs";\n/gm;
-if (!importLine.test(page)) throw new Error("web/page.mjs: no import of the runtime to inline");
-const script = page.replace(importLine, (_, names, file) => {
-  const body = read(`web/${file}.mjs`).replace(/^export /gm, "");
-  if (/^import /m.test(body)) throw new Error(`web/${file}.mjs imports another module`);
-  return `const {${names}} = (() => {\n${body}\nreturn {${names}};\n})();\n`;
-});
+function whole(file) {
+  return read(`web/${file}.mjs`).replace(importLine, (_, names, imported) => {
+    const body = read(`web/${imported}.mjs`).replace(/^export /gm, "");
+    if (/^import /m.test(body)) throw new Error(`web/${imported}.mjs imports another module`);
+    return `const {${names}} = (() => {\n${body}\nreturn {${names}};\n})();\n`;
+  });
+}
+const script = whole("page");
+const runner = whole("runner");
 const style = read("web/page.css");
 
 // The module in base64, compiled when the first program opens; each
 // program's source and variables in an element of its own, read when it is
 // opened.
 const table = JSON.parse(read(traceTable));
+// In a script element, "</script" would end it, and "<!--" may hide its end.
+if (/<\/script|<!--/i.test(runner)) throw new Error("the worker's script holds </script or <!--");
 const data = [
   `<script type="application/octet-stream" id="module">${readFileSync(module).toString("base64")}</script>`,
+  `<script type="text/plain" id="runner">${runner}</script>`,
   ...programs.map((name) => {
     const { source, variables } = table[name];
     // In a script element only "</script" would end it; "<" is escaped anyway.
@@ -54,14 +60,15 @@ const icon =
   '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><rect width="16" height="16" rx="3" fill="#1b1b1b"/>' +
   '<path d="M4 5l3 3-3 3M8.5 11.5H12" fill="none" stroke="#ffd866" stroke-width="1.6" stroke-linecap="round" stroke-linejoin="round"/></svg>';
 
-// Nothing runs or loads but the page's own script, style and icon, and the
-// programs it compiles.
+// Nothing runs or loads but the page's own script, style and icon, its
+// worker, and the programs it compiles.
 const hash = (text) => `'sha256-${createHash("sha256").update(text).digest("base64")}'`;
 const csp = [
   "default-src 'none'",
   `script-src ${hash(script)} 'wasm-unsafe-eval'`,
   `style-src ${hash(style)}`,
   "img-src data:",
+  "worker-src blob:", // the worker that runs the programs, from its code in the page
   "base-uri 'none'",
   "form-action 'none'",
 ].join("; ");

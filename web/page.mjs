@@ -4,14 +4,14 @@
 // run afresh from its start on everything typed so far, and stopped when it
 // asks for more. The programs keep nothing between runs, so each run
 // repeats the last one and goes further; only what is new is added to the
-// screen. Lines typed while a run is going wait and go to the next run
-// together, so a paste of thousands of lines costs one run, not thousands;
-// once the program has ended, nothing runs again.
+// screen. The runs go on in a worker (runner.mjs), so the page keeps
+// drawing and taking keys during them. Lines typed while a run is going
+// wait and go to the next run together, so a paste of thousands of lines
+// costs one run, not thousands; once the program has ended, nothing runs
+// again.
 //
 // Each run also records the program's steps (web/steps.mjs): the line it is
 // on and its variables, which the step by step view beside the screen shows.
-import { NeedInput, runProgram } from "./wasi.mjs";
-import { MAX_STEPS, recordSteps } from "./steps.mjs";
 
 // Each program's source and variables, read when it is opened.
 const elements = new Map(Array.from(document.querySelectorAll("script[data-program]"), (e) => [e.dataset.program, e]));
@@ -32,16 +32,31 @@ const restartButton = $("restart");
 const encoder = new TextEncoder();
 const pageTitle = document.title;
 
-// The module of all the programs, gzipped and in base64, compiled once, when
-// the first program opens; each run instantiates it afresh.
-let compiled = null;
-function compile() {
-  compiled ??= (async () => {
-    const gzipped = Uint8Array.from(atob($("module").textContent), (c) => c.charCodeAt(0));
-    const stream = new Blob([gzipped]).stream().pipeThrough(new DecompressionStream("gzip"));
-    return WebAssembly.compile(await new Response(stream).arrayBuffer());
-  })();
-  return compiled;
+// The worker that runs the programs, started when the first program opens,
+// from its code in the page; it compiles the module of all the programs,
+// gzipped and in base64, once, and instantiates it afresh for each run.
+let worker = null;
+const answers = new Map(); // run number: its answer's resolve and reject
+let runs = 0;
+function ask(message) {
+  if (!worker) {
+    worker = new Worker(URL.createObjectURL(new Blob([$("runner").textContent], { type: "text/javascript" })));
+    worker.onmessage = ({ data }) => {
+      const { resolve, reject } = answers.get(data.run);
+      answers.delete(data.run);
+      if (data.error) reject(new Error(data.error));
+      else resolve(data);
+    };
+    worker.onerror = (event) => {
+      event.preventDefault();
+      for (const { reject } of answers.values()) reject(new Error(event.message));
+      answers.clear();
+    };
+    worker.postMessage({ module: $("module").textContent });
+  }
+  const run = ++runs;
+  worker.postMessage({ run, ...message });
+  return new Promise((resolve, reject) => answers.set(run, { resolve, reject }));
 }
 
 // Each program opened keeps its session while the page is open: what was
@@ -53,10 +68,14 @@ function compile() {
 const sessions = new Map();
 let session = null;
 
+let sessionCount = 0;
 function newSession(name) {
   return {
+    id: ++sessionCount, // the worker's name for it
     name,
+    sent: 0, // how many pieces the worker has
     pieces: [],
+    texts: [], // each piece's text
     endAt: null, // the piece before which the input ends, after Ctrl+D on an empty field
     done: false, // the program has ended: nothing runs again
     exitStatus: null,
@@ -75,40 +94,12 @@ function newSession(name) {
   };
 }
 
-// One run from the start on the pieces typed before it began. Returns what
-// happened, in order: { out } for bytes written, { typed } for a piece the
-// program began to read; the exit status, or null if the program waits for
-// input; and how many pieces it read, whole or in part.
-async function runOnce(s) {
-  const [count, endAt] = [s.pieces.length, s.endAt];
-  const module = await compile();
-  const events = [];
-  let piece = 0;
-  let offset = 0;
-  const read = (max) => {
-    if (piece === endAt) return new Uint8Array(0);
-    if (piece === count) throw new NeedInput();
-    if (offset === 0) events.push({ typed: piece });
-    const bytes = s.pieces[piece].subarray(offset, offset + max);
-    offset += bytes.length;
-    if (offset === s.pieces[piece].length) [piece, offset] = [piece + 1, 0];
-    return bytes;
-  };
-  const write = (bytes) => events.push({ out: bytes });
-  // Each step notes how many events came before it: its screen.
-  const record = recordSteps(program(s.name), { read, write });
-  const { step } = record.callbacks;
-  record.callbacks.step = (...args) => {
-    step(...args);
-    record.steps.at(-1).events = events.length;
-  };
-  let exitStatus = null;
-  try {
-    exitStatus = await runProgram(module, s.name, record.callbacks);
-  } catch (e) {
-    if (!(e instanceof NeedInput)) throw e;
-  }
-  return { events, exitStatus, read: offset > 0 ? piece + 1 : piece, steps: record.steps, skipped: record.skipped };
+// One run from the start on the pieces typed before it began, in the worker
+// (runner.mjs): what happened, in order, and the steps.
+function runOnce(s) {
+  const pieces = s.pieces.slice(s.sent);
+  s.sent = s.pieces.length;
+  return ask({ session: s.id, name: s.name, variables: program(s.name).variables, pieces, endAt: s.endAt });
 }
 
 // Adds text to a session's screen, each part the program's output, or typed
@@ -191,7 +182,6 @@ function draw() {
 }
 
 const utf8 = new TextDecoder();
-const typedText = (bytes) => utf8.decode(bytes);
 // The next task, after the page's timers that are due: a timeout of 0 may
 // go before them.
 const nextTask = () => new Promise((resolve) => setTimeout(resolve, 1));
@@ -201,17 +191,13 @@ const nextTask = () => new Promise((resolve) => setTimeout(resolve, 1));
 // reads echoed whole where it begins to read it. When the program has
 // ended, what it never read follows its last output.
 async function update(s) {
-  const started = performance.now();
   const run = await runOnce(s);
   const { events, exitStatus, read } = run;
-  // After a long run (thousands of lines at once), the page draws before
-  // the screen changes, so neither holds it up long.
-  if (performance.now() - started > 20) await nextTask();
   const output = new TextDecoder("windows-1250");
   const parts = [];
   for (const [i, event] of events.entries()) {
     if (i < s.events && !event.out) continue;
-    const text = event.out ? output.decode(event.out, { stream: true }) : typedText(s.pieces[event.typed]);
+    const text = event.out ? output.decode(event.out, { stream: true }) : s.texts[event.typed];
     if (i < s.events || text === "") continue;
     if (parts.length > 0 && parts.at(-1)[1] === !event.out) parts.at(-1)[0] += text;
     else parts.push([text, !event.out]);
@@ -220,7 +206,7 @@ async function update(s) {
   if (exitStatus !== null) {
     s.done = true;
     s.exitStatus = exitStatus;
-    parts.push([s.pieces.slice(read).map(typedText).join(""), true]);
+    parts.push([s.texts.slice(read).join(""), true]);
   }
   show(s, parts);
   s.run = run;
@@ -307,12 +293,16 @@ function type(text, { end = false } = {}) {
   const s = session;
   if (!s) return;
   if (s.done) return show(s, [[text, true]]); // typed after the end: shown, never read
-  const bytes = encoder.encode(text); // once for all lines: a paste may hold thousands
-  for (let start = 0; start < bytes.length; ) {
+  // Encoded once for all lines (a paste may hold thousands); each piece's
+  // text kept beside its bytes, for the screen.
+  const bytes = encoder.encode(text);
+  for (let start = 0, at = 0; start < bytes.length; ) {
     const lineEnd = bytes.indexOf(10, start);
     const stop = lineEnd === -1 ? bytes.length : lineEnd + 1;
+    const textEnd = lineEnd === -1 ? text.length : text.indexOf("\n", at) + 1;
     s.pieces.push(bytes.subarray(start, stop));
-    start = stop;
+    s.texts.push(text.slice(at, textEnd));
+    [start, at] = [stop, textEnd];
   }
   if (end && s.endAt === null) s.endAt = s.pieces.length;
   schedule(s);
@@ -436,6 +426,7 @@ restartButton.addEventListener("click", () => {
   if (!s) return;
   if (!s.done && !s.failed && s.pieces.length > 0 && !window.confirm("Przerwać tę rozmowę z programem i zacząć od nowa?"))
     return;
+  worker?.postMessage({ drop: s.id });
   const fresh = newSession(s.name);
   fresh.draft = input.value;
   sessions.set(s.name, fresh);
@@ -551,7 +542,7 @@ function showStep(s, { said = false } = {}) {
   }
   let text = describe(s, index);
   if (s.run.skipped > 0 && index === steps.length - 1)
-    text += ` Przed tym krokiem pominięto ${s.run.skipped} ${plural(s.run.skipped, "krok", "kroki", "kroków")}: strona pamięta najwyżej ${MAX_STEPS} kroków.`;
+    text += ` Przed tym krokiem pominięto ${s.run.skipped} ${plural(s.run.skipped, "krok", "kroki", "kroków")}: strona pamięta najwyżej ${s.run.kept} kroków.`;
   stepText.textContent = text;
   // The values that changed since the step before.
   const before = index > 0 ? steps[index - 1].values : step.values;
@@ -608,8 +599,11 @@ function showStepScreen(s, step) {
     }
     const piece = s.pieces[event.typed];
     const taken = Math.max(0, Math.min(piece.length, step.taken - start));
-    add(typedText(piece.subarray(0, taken)), "typed taken");
-    add(typedText(piece.subarray(taken)), "typed");
+    // Whole pieces as they were typed; the bytes decoded only where a piece is taken in part.
+    const text = s.texts[event.typed];
+    const split = taken === piece.length ? text.length : taken === 0 ? 0 : utf8.decode(piece.subarray(0, taken)).length;
+    add(text.slice(0, split), "typed taken");
+    add(text.slice(split), "typed");
     start += piece.length;
   }
   // The last lines only: the parts from the one that holds their start.

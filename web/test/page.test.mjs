@@ -452,7 +452,10 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       assert.deepEqual(await browser.evaluate(() => performance.getEntriesByType("resource").map((e) => e.name)), []);
       if (browser.requests) {
         const page = pageUrl.split("#")[0];
-        const others = browser.requests.filter((url) => url.split("#")[0] !== page && url !== "about:blank" && !url.startsWith("data:"));
+        // data: (the icon) and blob: (the worker's code) come from the page itself
+        const others = browser.requests.filter(
+          (url) => url.split("#")[0] !== page && url !== "about:blank" && !url.startsWith("data:") && !url.startsWith("blob:"),
+        );
         assert.deepEqual(others, []);
       }
     });
