@@ -107,8 +107,10 @@ function runOnce(s) {
 // into its span. Many lines at once (a paste of thousands) go in blocks of
 // LINES whole lines each, which the browser lays out only when they are in
 // view, so the screen's layout does not grow with all it holds. A very long
-// line (a pasted megabyte) goes in boxes of its own, a few more each time the
-// page draws, as laying it out at once would hold the page up.
+// line (a pasted megabyte) runs on where it begins, as any line does, for its
+// first BOX characters; the rest goes in boxes of its own, a few more each
+// time the page draws, as laying it out at once would hold the page up.
+// (Copied, the screen gives its text as it is, boxes or not: see "copy".)
 const LINES = 256;
 const LONG = 65536;
 const BOX = 8192;
@@ -133,7 +135,7 @@ function show(s, parts) {
     if (text === "") continue;
     for (const [piece, kind] of pieces(text, s.atLineStart)) {
       if (kind === "" && piece.length > LONG) {
-        for (let i = 0; i < piece.length; i += BOX) add(piece.slice(i, i + BOX), typed, "box");
+        for (let i = 0; i < piece.length; i += BOX) add(piece.slice(i, i + BOX), typed, i === 0 ? "" : "box");
       } else {
         add(piece, typed, kind);
       }
@@ -357,6 +359,16 @@ function close() {
 
 for (const button of document.querySelectorAll("#programs button"))
   button.addEventListener("click", () => open(button.dataset.program));
+
+// Text copied from the screen is its text as written and typed: a browser
+// would put a line break between the boxes of a very long line.
+screen.addEventListener("copy", (event) => {
+  const selection = document.getSelection();
+  const ranges = Array.from({ length: selection.rangeCount }, (_, i) => selection.getRangeAt(i));
+  if (ranges.length === 0 || !event.clipboardData) return;
+  event.clipboardData.setData("text/plain", ranges.map((range) => range.toString()).join(""));
+  event.preventDefault();
+});
 
 $("line").addEventListener("submit", (event) => {
   event.preventDefault();

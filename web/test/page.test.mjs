@@ -337,6 +337,32 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       // A line this long is drawn a few boxes a frame: the answer follows it.
       await until("the program's output", programText, native("sidekind", [line]));
       assert.equal(await browser.evaluate(screenText).then((text) => text.split(line).length - 1), 1);
+      // It runs on after the prompt, and the screen copies as it was written and typed.
+      const start = await browser.evaluate(() => {
+        const range = document.createRange();
+        range.selectNodeContents(document.getElementById("screen"));
+        const rects = Array.from(range.getClientRects());
+        const prompt = rects.find((rect) => rect.width > 0);
+        const typed = document.querySelector("#screen .typed").getClientRects()[0];
+        return { prompt: Math.round(prompt.top), typed: Math.round(typed.top) };
+      });
+      assert.ok(start.typed < start.prompt + 40, JSON.stringify(start)); // on the prompt's last line, not below it
+      await browser.evaluate(() => {
+        const range = document.createRange();
+        range.selectNodeContents(document.getElementById("screen"));
+        document.getSelection().removeAllRanges();
+        document.getSelection().addRange(range);
+        document.getElementById("screen").focus();
+      });
+      await browser.press("Control+c");
+      await browser.evaluate(() => {
+        const box = document.createElement("textarea");
+        box.id = "pasted";
+        document.body.prepend(box);
+        box.focus();
+      });
+      await browser.press("Control+v");
+      await until("the copied screen", () => document.getElementById("pasted").value === document.getElementById("screen").textContent, true);
     });
 
     // The open program's name, or "" when the list is shown alone.
