@@ -1,6 +1,6 @@
 // Measures the web page in headless Chromium beside the native program:
 //
-//   node web/bench.mjs <page.html> <native sidekind> [answers]
+//   node web/bench.mjs [--busy] <page.html> <native sidekind> [answers]
 //
 // - the page's size, as it is and gzipped;
 // - the page's load, from navigation to the first prompt on the screen;
@@ -10,23 +10,25 @@
 // - the longest the page stays frozen (the longest gap between the ticks of
 //   a 20 ms timer in the page) while 5,000 pasted lines go to a program,
 //   while 20 lines are typed as fast as keys can go, while 20,000 pasted
-//   lines go to a program that goes on waiting, and for an Enter after them;
+//   lines go to a program that goes on waiting, and for an Enter after them,
+//   in Chromium, Firefox and WebKit; with --busy, with another process
+//   keeping a processor core busy meanwhile;
 // - Lighthouse's mobile audit of the page served from 127.0.0.1, as a plain
 //   static server serves it and gzipped.
 // Each figure that has a bound is printed with it, and marked "OVER" where
 // it is beyond it. A measurement, not a test: it exits 0 either way.
-import { spawnSync } from "node:child_process";
+import { spawn, spawnSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { createServer } from "node:http";
 import { resolve } from "node:path";
 import { pathToFileURL } from "node:url";
 import { gzipSync } from "node:zlib";
 import lighthouse from "lighthouse";
-import { launch } from "./browsers.mjs";
+import { engines, launch } from "./browsers.mjs";
 
-const [pagePath, nativePath, count = "20"] = process.argv.slice(2);
+const [pagePath, nativePath, count = "20"] = process.argv.slice(2).filter((arg) => arg !== "--busy");
 if (!pagePath || !nativePath) {
-  process.stderr.write("usage: node web/bench.mjs <page.html> <native sidekind> [answers]\n");
+  process.stderr.write("usage: node web/bench.mjs [--busy] <page.html> <native sidekind> [answers]\n");
   process.exit(2);
 }
 const answers = Number(count);
@@ -73,79 +75,92 @@ for (let i = 0; i < answers; i++) {
   times.push(await elapsed);
 }
 
-// Freezes: a 20 ms timer's ticks in the page, from before the input till
-// the page shows what is awaited and 100 ms more; the longest gap between two.
-async function ticking(action, until) {
-  await page.evaluate(() => {
-    window.ticks = [performance.now()];
-    window.ticker = setInterval(() => window.ticks.push(performance.now()), 20);
-  });
-  await action();
-  await page.waitForFunction(until, { polling: 5 });
-  return page.evaluate(async () => {
-    await new Promise((done) => setTimeout(done, 100));
-    clearInterval(window.ticker);
-    return Math.max(...window.ticks.slice(1).map((tick, i) => tick - window.ticks[i]));
-  });
-}
-// The program opened afresh, then typed to till it ends.
-async function longestFreeze(program, typeIt) {
-  await page.goto("about:blank");
-  await page.goto(`${pathToFileURL(resolve(pagePath)).href}#${program}`);
-  await page.waitForFunction(() => document.getElementById("program").dataset.state === "waiting");
-  return ticking(typeIt, () => document.getElementById("program").dataset.state === "ended");
-}
-const pasteFreezes = [];
-const typingFreezes = [];
-for (let i = 0; i < 5; i++) {
-  // As the page gets a paste from the clipboard: 4,999 empty lines, then 7.
-  pasteFreezes.push(
-    await longestFreeze("evenum", () =>
-      page.evaluate(() => {
-        const data = new DataTransfer();
-        data.setData("text/plain", `${"\n".repeat(4999)}7\n`);
-        const input = document.getElementById("input");
-        input.focus();
-        input.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
-      }),
-    ),
-  );
-  typingFreezes.push(
-    await longestFreeze("evenum", async () => {
-      await page.focus("#input");
-      for (let line = 0; line < 19; line++) await page.keyboard.press("Enter");
-      await page.keyboard.type("7");
-      await page.keyboard.press("Enter");
-    }),
-  );
-}
-
-// 20,000 pasted lines that leave the program waiting (empty ones: evenum
-// still waits for its number), then one Enter more, which runs it again over
-// all of them: the longest freeze of each, till the screen shows it all.
-const longPasteFreezes = [];
-const enterAfterFreezes = [];
-for (let i = 0; i < 5; i++) {
-  await page.goto("about:blank");
-  await page.goto(`${pathToFileURL(resolve(pagePath)).href}#evenum`);
-  await page.waitForFunction(() => document.getElementById("program").dataset.state === "waiting");
+// Freezes, in each engine: a 20 ms timer's ticks in the page, from before
+// the input till the page shows what is awaited and 100 ms more; the
+// longest gap between two. Pastes come through the clipboard, as a
+// learner's do: copied first, then only Ctrl+V is timed.
+const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+async function freezes(engine) {
+  const tab = engine === "chromium" ? browser : await launch(engine);
+  const until = async (condition) => {
+    for (const stop = Date.now() + 60000; Date.now() < stop; await sleep(5)) if (await tab.evaluate(condition)) return;
+    throw new Error(`${engine}: waited a minute for ${condition}`);
+  };
+  async function ticking(action, condition) {
+    await tab.evaluate(() => {
+      window.ticks = [performance.now()];
+      window.ticker = setInterval(() => window.ticks.push(performance.now()), 20);
+      return true;
+    });
+    await action();
+    await until(condition);
+    return tab.evaluate(async () => {
+      await new Promise((done) => setTimeout(done, 100));
+      clearInterval(window.ticker);
+      return Math.max(...window.ticks.slice(1).map((tick, i) => tick - window.ticks[i]));
+    });
+  }
+  // The program opened afresh, waiting for its number.
+  async function open(program) {
+    await tab.open("about:blank");
+    await tab.open(`${pathToFileURL(resolve(pagePath)).href}#${program}`);
+    await until('document.getElementById("program").dataset.state === "waiting"');
+  }
+  async function copy(text) {
+    await tab.evaluate(`(() => {
+      const box = document.createElement("textarea");
+      box.id = "copied";
+      box.value = ${JSON.stringify(text)};
+      document.body.prepend(box);
+      box.select();
+      return true;
+    })()`);
+    await tab.press("Control+c");
+    await tab.evaluate(() => {
+      document.getElementById("copied").remove();
+      document.getElementById("input").focus();
+      return true;
+    });
+    await sleep(200);
+  }
+  const ended = 'document.getElementById("program").dataset.state === "ended"';
+  const shown = (length) => `document.getElementById("screen").textContent.length >= ${length}`;
   const heading = "Sprawdzamy czy liczba jest parzysta\n".length;
-  longPasteFreezes.push(
-    await ticking(
-      () =>
-        page.evaluate(() => {
-          const data = new DataTransfer();
-          data.setData("text/plain", "\n".repeat(20000));
-          const input = document.getElementById("input");
-          input.focus();
-          input.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
-        }),
-      `document.getElementById("screen").textContent.length >= ${heading + 20000}`,
-    ),
-  );
-  enterAfterFreezes.push(
-    await ticking(() => page.keyboard.press("Enter"), `document.getElementById("screen").textContent.length >= ${heading + 20001}`),
-  );
+  const found = { paste: [], typing: [], longPaste: [], enterAfter: [] };
+  for (let i = 0; i < 5; i++) {
+    // 4,999 empty lines, then 7.
+    await open("evenum");
+    await copy(`${"\n".repeat(4999)}7\n`);
+    found.paste.push(await ticking(() => tab.press("Control+v"), ended));
+    // 20 lines as fast as keys go.
+    await open("evenum");
+    await tab.evaluate(() => document.getElementById("input").focus() ?? true);
+    found.typing.push(
+      await ticking(async () => {
+        for (let line = 0; line < 19; line++) await tab.press("Enter");
+        await tab.keys("7");
+        await tab.press("Enter");
+      }, ended),
+    );
+    // 20,000 lines that leave the program waiting (empty ones: evenum
+    // still waits for its number), then one Enter more, which runs it again
+    // over all of them: each till the screen shows it all.
+    await open("evenum");
+    await copy("\n".repeat(20000));
+    found.longPaste.push(await ticking(() => tab.press("Control+v"), shown(heading + 20000)));
+    found.enterAfter.push(await ticking(() => tab.press("Enter"), shown(heading + 20001)));
+  }
+  if (tab !== browser) await tab.close();
+  return found;
+}
+const busy = process.argv.includes("--busy")
+  ? spawn(process.execPath, ["-e", "for (;;) {}"], { stdio: "ignore" }) // another process, busy on a core
+  : null;
+const freezesIn = {};
+try {
+  for (const engine of engines) freezesIn[engine] = await freezes(engine);
+} finally {
+  busy?.kill();
 }
 
 // The native program's whole run: start, answer, exit.
@@ -160,20 +175,24 @@ await browser.close();
 
 const html = readFileSync(pagePath);
 const bound = (value, limit, unit = "") => `${value <= limit ? "within" : "OVER"} the bound of ${limit}${unit}`;
-const paste = Math.max(...pasteFreezes);
-const typing = Math.max(...typingFreezes);
 const ratio = median(times) / median(native);
 console.log(`page: ${html.length} bytes (${bound(html.length, 256 * 1024, " bytes")}), ${gzipSync(html, { level: 9 }).length} gzipped`);
 console.log(`load to the first prompt: median ${ms(median(loads))} of ${loads.length}`);
 console.log(`Enter to the answer on the page: median ${ms(median(times))} of ${answers}`);
 console.log(`the native program's whole run: median ${ms(median(native))} of ${answers}`);
 console.log(`ratio, page to native: ${ratio.toFixed(2)} (${bound(ratio, 1)})`);
-console.log(`longest freeze, 5,000 lines pasted: ${ms(paste)} (the worst of ${pasteFreezes.length}; ${bound(paste, 100, " ms")})`);
-console.log(`longest freeze, 20 lines typed: ${ms(typing)} (the worst of ${typingFreezes.length}; ${bound(typing, 100, " ms")})`);
-const longPaste = Math.max(...longPasteFreezes);
-const enterAfter = Math.max(...enterAfterFreezes);
-console.log(`longest freeze, 20,000 lines pasted: ${ms(longPaste)} (the worst of ${longPasteFreezes.length}; ${bound(longPaste, 100, " ms")})`);
-console.log(`longest freeze, an Enter after them: ${ms(enterAfter)} (the worst of ${enterAfterFreezes.length}; ${bound(enterAfter, 100, " ms")})`);
+for (const [engine, found] of Object.entries(freezesIn)) {
+  for (const [what, key] of [
+    ["5,000 lines pasted", "paste"],
+    ["20 lines typed", "typing"],
+    ["20,000 lines pasted", "longPaste"],
+    ["an Enter after them", "enterAfter"],
+  ]) {
+    const worst = Math.max(...found[key]);
+    console.log(`longest freeze in ${engine}${busy ? " beside a busy process" : ""}, ${what}: ${ms(worst)} ` +
+      `(the worst of ${found[key].length}; ${bound(worst, 100, " ms")})`);
+  }
+}
 
 // Lighthouse, mobile (its default), on the page served from 127.0.0.1, as a
 // static host serves it: as it is (python3 -m http.server, say), or gzipped;

@@ -80,6 +80,7 @@ function newSession(name) {
     done: false, // the program has ended: nothing runs again
     exitStatus: null,
     events: 0, // how many of a run's events are on the screen
+    echoed: 0, // how many pieces are
     nodes: [], // the screen's spans
     atLineStart: true, // the screen's text ends with a line break, or is empty
     draft: "",
@@ -184,6 +185,8 @@ function draw() {
 }
 
 const utf8 = new TextDecoder();
+// The programs write Windows-1250, one byte a letter.
+const windows1250 = new TextDecoder("windows-1250");
 // The next task, after the page's timers that are due: a timeout of 0 may
 // go before them.
 const nextTask = () => new Promise((resolve) => setTimeout(resolve, 1));
@@ -195,12 +198,21 @@ const nextTask = () => new Promise((resolve) => setTimeout(resolve, 1));
 async function update(s) {
   const run = await runOnce(s);
   const { events, exitStatus, read } = run;
-  const output = new TextDecoder("windows-1250");
   const parts = [];
   for (const [i, event] of events.entries()) {
-    if (i < s.events && !event.out) continue;
-    const text = event.out ? output.decode(event.out, { stream: true }) : s.texts[event.typed];
-    if (i < s.events || text === "") continue;
+    // What the last run showed: its output, and the pieces it echoed (its
+    // last run of pieces may go on in this one).
+    let text;
+    if (event.out) {
+      if (i < s.events) continue;
+      text = windows1250.decode(event.out);
+    } else {
+      const [from, to] = [Math.max(event.typed, s.echoed), event.typed + event.count];
+      if (from >= to) continue;
+      text = s.texts.slice(from, to).join("");
+      s.echoed = to;
+    }
+    if (text === "") continue;
     if (parts.length > 0 && parts.at(-1)[1] === !event.out) parts.at(-1)[0] += text;
     else parts.push([text, !event.out]);
   }
@@ -596,27 +608,34 @@ function showStep(s, { said = false } = {}) {
 // a paste of thousands of lines would make it slow to lay out.
 const STEP_SCREEN_LINES = 200;
 function showStepScreen(s, step) {
-  const output = new TextDecoder("windows-1250");
   const parts = [];
   const add = (text, kind) => {
     if (text === "") return;
     if (parts.length > 0 && parts.at(-1)[1] === kind) parts.at(-1)[0] += text;
     else parts.push([text, kind]);
   };
-  let start = 0; // where the piece begins in the input: the pieces are read in order
+  let start = 0; // where the next piece begins in the input: the pieces are read in order
   for (const event of s.run.events.slice(0, step.events)) {
     if (event.out) {
-      add(output.decode(event.out, { stream: true }), "");
+      add(windows1250.decode(event.out), "");
       continue;
     }
-    const piece = s.pieces[event.typed];
-    const taken = Math.max(0, Math.min(piece.length, step.taken - start));
-    // Whole pieces as they were typed; the bytes decoded only where a piece is taken in part.
-    const text = s.texts[event.typed];
-    const split = taken === piece.length ? text.length : taken === 0 ? 0 : utf8.decode(piece.subarray(0, taken)).length;
-    add(text.slice(0, split), "typed taken");
-    add(text.slice(split), "typed");
-    start += piece.length;
+    // Of its pieces begun by then: those taken whole, one taken in part, if
+    // any, and those not taken yet.
+    const end = Math.min(event.typed + event.count, step.begun);
+    let piece = event.typed;
+    while (piece < end && start + s.pieces[piece].length <= step.taken) start += s.pieces[piece++].length;
+    add(s.texts.slice(event.typed, piece).join(""), "typed taken");
+    if (piece < end && step.taken > start) {
+      // the bytes decoded only where a piece is taken in part
+      const taken = utf8.decode(s.pieces[piece].subarray(0, step.taken - start)).length;
+      add(s.texts[piece].slice(0, taken), "typed taken");
+      add(s.texts[piece].slice(taken), "typed");
+      start += s.pieces[piece++].length;
+    }
+    const untaken = piece;
+    while (piece < end) start += s.pieces[piece++].length;
+    add(s.texts.slice(untaken, end).join(""), "typed");
   }
   // The last lines only: the parts from the one that holds their start.
   let lines = 0;

@@ -19,10 +19,11 @@ let compiled = null;
 const sessions = new Map();
 
 // One run from the start on the pieces typed so far. Returns what happened,
-// in order: { out } for bytes written, { typed } for a piece the program
-// began to read; the exit status, or null if the program waits for input;
-// how many pieces it read, whole or in part; and its steps, each with the
-// count of events before it, the count left out, and the most kept.
+// in order: { out } for bytes written, { typed, count } for pieces the
+// program began to read one after the other, with nothing written between;
+// the exit status, or null if the program waits for input; how many pieces
+// it read, whole or in part; and its steps, each with the count of events
+// and of pieces begun before it, the count left out, and the most kept.
 async function runOnce({ session, name, variables, pieces, endAt }) {
   if (!sessions.has(session)) sessions.set(session, []);
   const all = sessions.get(session);
@@ -34,7 +35,11 @@ async function runOnce({ session, name, variables, pieces, endAt }) {
   const read = (max) => {
     if (piece === endAt) return new Uint8Array(0);
     if (piece === all.length) throw new NeedInput();
-    if (offset === 0) events.push({ typed: piece });
+    if (offset === 0) {
+      const last = events.at(-1);
+      if (last && !last.out && last.typed + last.count === piece) last.count++;
+      else events.push({ typed: piece, count: 1 });
+    }
     const bytes = all[piece].subarray(offset, offset + max);
     offset += bytes.length;
     if (offset === all[piece].length) [piece, offset] = [piece + 1, 0];
@@ -45,7 +50,7 @@ async function runOnce({ session, name, variables, pieces, endAt }) {
   const { step } = record.callbacks;
   record.callbacks.step = (...args) => {
     step(...args);
-    record.steps.at(-1).events = events.length;
+    Object.assign(record.steps.at(-1), { events: events.length, begun: offset > 0 ? piece + 1 : piece });
   };
   let exitStatus = null;
   try {
