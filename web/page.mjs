@@ -80,7 +80,7 @@ function newSession(name) {
     done: false, // the program has ended: nothing runs again
     exitStatus: null,
     events: 0, // how many of a run's events are on the screen
-    echoed: 0, // how many pieces are
+    echoed: 0, // how many pieces are echoed on it
     nodes: [], // the screen's spans
     atLineStart: true, // the screen's text ends with a line break, or is empty
     draft: "",
