@@ -581,9 +581,15 @@ function showStep(s, { said = false } = {}) {
     line?.setAttribute("aria-current", "step");
     currentLine = line;
   }
-  // The line in view in the listing, without scrolling the page.
-  if (line && (line.offsetTop < sourceList.scrollTop || line.offsetTop + line.offsetHeight > sourceList.scrollTop + sourceList.clientHeight))
-    sourceList.scrollTop = line.offsetTop - sourceList.clientHeight / 3;
+  // The line in view in the listing, without scrolling the page, and the
+  // step's screen at its end: when the page next draws, as asking where
+  // things are now would lay out the whole page at once.
+  inNextFrame(sourceList, () => {
+    const { offsetTop, offsetHeight } = currentLine ?? {};
+    if (currentLine && (offsetTop < sourceList.scrollTop || offsetTop + offsetHeight > sourceList.scrollTop + sourceList.clientHeight))
+      sourceList.scrollTop = offsetTop - sourceList.clientHeight / 3;
+    stepScreen.scrollTop = stepScreen.scrollHeight;
+  });
 
   Array.from(variableRows.rows).forEach((row, i) => {
     const cell = row.cells[2];
@@ -659,7 +665,6 @@ function showStepScreen(s, step) {
       return span;
     }),
   );
-  stepScreen.scrollTop = stepScreen.scrollHeight;
 }
 
 // Going back and forth: the buttons, the slider, and the arrow keys (with
