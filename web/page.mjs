@@ -538,9 +538,11 @@ function describe(s, index) {
   return `${where}: wiersz ${step.line}, który program teraz wykona.`;
 }
 
-// After a run, when the page next draws: the answer on the screen first,
-// and one update of the view for a burst of runs.
-const showStepSoon = () => inNextFrame(showStepSoon, () => session && showStep(session));
+// After a run, in a task of its own once the page has drawn: the answer on
+// the screen first (in WebKit a long screen and the view together, in one
+// frame, held the page up for 100 ms), and one update of the view for a
+// burst of runs.
+const showStepSoon = () => inNextFrame(showStepSoon, () => setTimeout(() => session && showStep(session), 0));
 
 function showStep(s, { said = false } = {}) {
   if (s !== session) return;
@@ -559,7 +561,7 @@ function showStep(s, { said = false } = {}) {
   ])
     button.setAttribute("aria-disabled", String(off));
   if (!step) {
-    stepText.textContent = s.failed ? "" : "Program jeszcze nie ruszył.";
+    stepText.textContent = s.failed ? "" : "Program jeszcze nie został uruchomiony.";
     variableRows.querySelectorAll("td:last-child").forEach((cell) => (cell.textContent = ""));
     stepScreen.textContent = "";
     return;
