@@ -12,10 +12,11 @@
 //     `run`: { events, exitStatus, read, steps, skipped, kept } (see
 //     runOnce), or { error }.
 //   { drop }: a session that is no more.
-import { NeedInput, runProgram } from "./wasi.mjs";
+import { NeedInput, instantiate, runProgram } from "./wasi.mjs";
 import { MAX_STEPS, recordSteps } from "./steps.mjs";
 
 let compiled = null;
+let next = null; // a fresh instance, made while the page waits for the next run
 const sessions = new Map();
 
 // One run from the start on the pieces typed so far. Returns what happened,
@@ -52,9 +53,12 @@ async function runOnce({ session, name, variables, pieces, endAt }) {
     step(...args);
     Object.assign(record.steps.at(-1), { events: events.length, begun: offset > 0 ? piece + 1 : piece });
   };
+  // The instance made after the last run, and one more for the next.
+  const instance = next ?? instantiate(module);
+  next = instantiate(module);
   let exitStatus = null;
   try {
-    exitStatus = await runProgram(module, name, record.callbacks);
+    exitStatus = await runProgram(module, name, record.callbacks, instance);
   } catch (e) {
     if (!(e instanceof NeedInput)) throw e;
   }

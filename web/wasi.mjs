@@ -102,6 +102,18 @@ function step(line, unread) {
   if (run.step) run.step(line, unread, views());
 }
 
+// A fresh instance of the compiled module, with these calls as its imports.
+export function instantiate(module) {
+  const wasi = {};
+  const imports = { wasi_snapshot_preview1: wasi };
+  for (const { module: from, name: call } of WebAssembly.Module.imports(module)) {
+    if (from === "trace" && call === "step") imports.trace = { step };
+    else if (from === "wasi_snapshot_preview1") wasi[call] = calls[call] ?? nosys;
+    else throw new Error(`the program imports ${from}.${call}`);
+  }
+  return WebAssembly.instantiate(module, imports);
+}
+
 // Runs one program of the compiled module from its start to its end, on a
 // fresh instance (so its variables start at zero and its streams afresh, as
 // in a new process), and returns its exit status. The module holds all the
@@ -115,15 +127,10 @@ function step(line, unread) {
 //   step(line, unread, view), if given: called at each line a traced program
 //     reaches (web/steps.mjs records them); `view` is a DataView of its
 //     memory, good until the callback returns.
-export async function runProgram(module, name, { read, write, step: onStep }) {
-  const wasi = {};
-  const imports = { wasi_snapshot_preview1: wasi };
-  for (const { module: from, name: call } of WebAssembly.Module.imports(module)) {
-    if (from === "trace" && call === "step") imports.trace = { step };
-    else if (from === "wasi_snapshot_preview1") wasi[call] = calls[call] ?? nosys;
-    else throw new Error(`the program imports ${from}.${call}`);
-  }
-  const instance = await WebAssembly.instantiate(module, imports);
+//   instance: a fresh instance of the module from `instantiate`, made
+//     ahead of the run (a run then starts at once); by default, one made now.
+export async function runProgram(module, name, { read, write, step: onStep }, instance = instantiate(module)) {
+  instance = await instance;
   const program = instance.exports[name];
   if (typeof program !== "function" || name.startsWith("_") || name === "memory")
     throw new Error(`the module holds no program ${name}`);
