@@ -33,6 +33,7 @@ async function runOnce({ session, name, variables, pieces, endAt }) {
   const events = [];
   let piece = 0;
   let offset = 0;
+  const begun = () => (offset > 0 ? piece + 1 : piece); // pieces read, whole or in part
   const read = (max) => {
     if (piece === endAt) return new Uint8Array(0);
     if (piece === all.length) throw new NeedInput();
@@ -51,7 +52,7 @@ async function runOnce({ session, name, variables, pieces, endAt }) {
   const { step } = record.callbacks;
   record.callbacks.step = (...args) => {
     step(...args);
-    Object.assign(record.steps.at(-1), { events: events.length, begun: offset > 0 ? piece + 1 : piece });
+    Object.assign(record.steps.at(-1), { events: events.length, begun: begun() });
   };
   // The instance made after the last run, and one more for the next.
   const instance = next ?? instantiate(module);
@@ -63,7 +64,7 @@ async function runOnce({ session, name, variables, pieces, endAt }) {
     if (!(e instanceof NeedInput)) throw e;
   }
   const { steps, skipped } = record;
-  return { events, exitStatus, read: offset > 0 ? piece + 1 : piece, steps, skipped, kept: MAX_STEPS };
+  return { events, exitStatus, read: begun(), steps, skipped, kept: MAX_STEPS };
 }
 
 self.onmessage = async ({ data }) => {
