@@ -22,16 +22,28 @@ if (!traceTable || programs.length === 0) {
 }
 const read = (file) => readFileSync(file, "utf8");
 
-// Each script whole: the modules it imports put in their place, each in a
-// function of its own so that their names do not meet. The page's, inline;
-// the worker's that runs the programs, as text the page starts it from.
+// Each script whole: the modules it imports, and those they import, put
+// before it, each once and in a function of its own so that their names do
+// not meet. The page's, inline; the worker's that runs the programs, as
+// text the page starts it from.
 const importLine = /^import \{([^}]*)\} from "\.\/([a-z]+)\.mjs";\n/gm;
 function whole(file) {
-  return read(`web/${file}.mjs`).replace(importLine, (_, names, imported) => {
-    const body = read(`web/${imported}.mjs`).replace(/^export /gm, "");
-    if (/^import /m.test(body)) throw new Error(`web/${imported}.mjs imports another module`);
-    return `const {${names}} = (() => {\n${body}\nreturn {${names}};\n})();\n`;
-  });
+  const done = new Set();
+  const parts = [];
+  const inline = (text) =>
+    text.replace(importLine, (_, names, imported) => {
+      if (!done.has(imported)) {
+        done.add(imported);
+        const body = inline(read(`web/${imported}.mjs`));
+        const exported = Array.from(body.matchAll(/^export (?:async )?(?:function\*? |const |let |class )(\w+)/gm), (m) => m[1]);
+        parts.push(`const module_${imported} = (() => {\n${body.replace(/^export /gm, "")}\nreturn {${exported.join(", ")}};\n})();\n`);
+      }
+      return `const {${names}} = module_${imported};\n`;
+    });
+  const main = inline(read(`web/${file}.mjs`));
+  const script = parts.join("") + main;
+  if (/^import /m.test(script)) throw new Error(`web/${file}.mjs: an import not of the form import { ... } from "./name.mjs"`);
+  return script;
 }
 const script = whole("page");
 const runner = whole("runner");

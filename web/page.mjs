@@ -10,8 +10,13 @@
 // costs one run, not thousands; once the program has ended, nothing runs
 // again.
 //
+// A short run after a pause in typing (a line typed and entered, say) goes
+// on the page itself, so its answer shows at once.
+//
 // Each run also records the program's steps (web/steps.mjs): the line it is
 // on and its variables, which the step by step view beside the screen shows.
+
+import { ahead, runOnce } from "./runs.mjs";
 
 // Each program's source and variables, read when it is opened.
 const elements = new Map(Array.from(document.querySelectorAll("script[data-program]"), (e) => [e.dataset.program, e]));
@@ -34,14 +39,21 @@ const pageTitle = document.title;
 
 // The worker that runs the programs, started when the first program opens,
 // from its code in the page; it compiles the module of all the programs,
-// gzipped and in base64, once, and instantiates it afresh for each run.
+// gzipped and in base64, once, and instantiates it afresh for each run. It
+// sends the compiled module back, for the page's own short runs: `local`,
+// with an instance made ahead for the next one.
 let worker = null;
+let local = null;
 const answers = new Map(); // run number: its answer's resolve and reject
 let runs = 0;
 function ask(message) {
   if (!worker) {
     worker = new Worker(URL.createObjectURL(new Blob([$("runner").textContent], { type: "text/javascript" })));
     worker.onmessage = ({ data }) => {
+      if (data.compiled !== undefined) {
+        if (data.compiled) local = { module: data.compiled, next: ahead(data.compiled) };
+        return;
+      }
       const { resolve, reject } = answers.get(data.run);
       answers.delete(data.run);
       if (data.error) reject(new Error(data.error));
@@ -75,6 +87,7 @@ function newSession(name) {
     name,
     sent: 0, // how many pieces the worker has
     pieces: [],
+    bytes: 0, // in all the pieces
     texts: [], // each piece's text
     endAt: null, // the piece before which the input ends, after Ctrl+D on an empty field
     done: false, // the program has ended: nothing runs again
@@ -95,12 +108,25 @@ function newSession(name) {
   };
 }
 
-// One run from the start on the pieces typed before it began, in the worker
-// (runner.mjs): what happened, in order, and the steps.
-function runOnce(s) {
+// One run from the start on the pieces typed before it began (runs.mjs):
+// what happened, in order, and the steps. In the worker; or on the page
+// itself, when it is short and not part of a burst, as an answer from the
+// worker waits for the page's next frame (Chromium runs a worker's message
+// only after the frame that follows a key). Short: at most SHORT_PIECES
+// pieces, of SHORT_BYTES bytes in all, which a run reads in about a
+// millisecond.
+const SHORT_PIECES = 256;
+const SHORT_BYTES = 16384;
+function runFor(s, burst) {
+  const { variables } = program(s.name);
+  if (!burst && local?.next.instance && s.pieces.length <= SHORT_PIECES && s.bytes <= SHORT_BYTES) {
+    const { instance } = local.next;
+    local.next = ahead(local.module);
+    return runOnce(local.module, s.pieces, { name: s.name, variables, endAt: s.endAt }, instance);
+  }
   const pieces = s.pieces.slice(s.sent);
   s.sent = s.pieces.length;
-  return ask({ session: s.id, name: s.name, variables: program(s.name).variables, pieces, endAt: s.endAt });
+  return ask({ session: s.id, name: s.name, variables, pieces, endAt: s.endAt });
 }
 
 // Adds text to a session's screen, each part the program's output, or typed
@@ -195,8 +221,8 @@ const nextTask = () => new Promise((resolve) => setTimeout(resolve, 1));
 // screen: the program's bytes decoded as Windows-1250, and each piece it
 // reads echoed whole where it begins to read it. When the program has
 // ended, what it never read follows its last output.
-async function update(s) {
-  const run = await runOnce(s);
+async function update(s, burst) {
+  const run = await runFor(s, burst);
   const { events, exitStatus, read } = run;
   const parts = [];
   for (const [i, event] of events.entries()) {
@@ -290,7 +316,7 @@ function schedule(s) {
     if (s.done || s.failed) return;
     s.active = true;
     try {
-      await update(s);
+      await update(s, burst);
     } catch (e) {
       s.failed = String(e);
       if (s === session) showState(s);
@@ -310,6 +336,7 @@ function type(text, { end = false } = {}) {
   // Encoded once for all lines (a paste may hold thousands); each piece's
   // text kept beside its bytes, for the screen.
   const bytes = encoder.encode(text);
+  s.bytes += bytes.length;
   for (let start = 0, at = 0; start < bytes.length; ) {
     const lineEnd = bytes.indexOf(10, start);
     const stop = lineEnd === -1 ? bytes.length : lineEnd + 1;

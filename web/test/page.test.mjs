@@ -265,6 +265,20 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       assert.equal(await browser.evaluate(programText), native("sidekind", ["3 4 5"]));
     });
 
+    test("a line entered after a pause is answered at once, before anything else runs on the page", async () => {
+      await open("sidekind");
+      await new Promise((resolve) => setTimeout(resolve, 500)); // a pause, as a learner types
+      // The line entered, then only the page's own promises settled: a task
+      // (a message from a worker, a timer, a frame) would come after it.
+      const shown = await browser.evaluate(async () => {
+        document.getElementById("input").value = "3 4 5";
+        document.getElementById("line").requestSubmit();
+        for (let i = 0; i < 100; i++) await Promise.resolve();
+        return document.getElementById("screen").textContent;
+      });
+      assert.equal(shown, `${native("sidekind", ["3 4 5"]).replace("boku ", "boku 3 4 5\n")}`);
+    });
+
     // Through the clipboard, as a learner pastes: copied from a text box put
     // on the page for the test, pasted into the line field.
     async function paste(text) {
