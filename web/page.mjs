@@ -16,7 +16,7 @@
 // Each run also records the program's steps (web/steps.mjs): the line it is
 // on and its variables, which the step by step view beside the screen shows.
 
-import { ahead, runOnce } from "./runs.mjs";
+import { Pieces, ahead, runOnce } from "./runs.mjs";
 
 // Each program's source and variables, read when it is opened.
 const elements = new Map(Array.from(document.querySelectorAll("script[data-program]"), (e) => [e.dataset.program, e]));
@@ -46,7 +46,7 @@ let worker = null;
 let local = null;
 const answers = new Map(); // run number: its answer's resolve and reject
 let runs = 0;
-function ask(message) {
+function ask(message, transfer) {
   if (!worker) {
     worker = new Worker(URL.createObjectURL(new Blob([$("runner").textContent], { type: "text/javascript" })));
     worker.onmessage = ({ data }) => {
@@ -67,7 +67,7 @@ function ask(message) {
     worker.postMessage({ module: $("module").textContent });
   }
   const run = ++runs;
-  worker.postMessage({ run, ...message });
+  worker.postMessage({ run, ...message }, transfer);
   return new Promise((resolve, reject) => answers.set(run, { resolve, reject }));
 }
 
@@ -86,9 +86,7 @@ function newSession(name) {
     id: ++sessionCount, // the worker's name for it
     name,
     sent: 0, // how many pieces the worker has
-    pieces: [],
-    bytes: 0, // in all the pieces
-    texts: [], // each piece's text
+    pieces: new Pieces(), // with their text
     endAt: null, // the piece before which the input ends, after Ctrl+D on an empty field
     done: false, // the program has ended: nothing runs again
     exitStatus: null,
@@ -119,14 +117,17 @@ const SHORT_PIECES = 256;
 const SHORT_BYTES = 16384;
 function runFor(s, burst) {
   const { variables } = program(s.name);
-  if (!burst && local?.next.instance && s.pieces.length <= SHORT_PIECES && s.bytes <= SHORT_BYTES) {
+  if (!burst && local?.next.instance && s.pieces.length <= SHORT_PIECES && s.pieces.size <= SHORT_BYTES) {
     const { instance } = local.next;
     local.next = ahead(local.module);
     return runOnce(local.module, s.pieces, { name: s.name, variables, endAt: s.endAt }, instance);
   }
-  const pieces = s.pieces.slice(s.sent);
+  // The new pieces, in one buffer with where each ends: two objects to
+  // send, not thousands (20,000 sent each on its own held the page up for
+  // 20 ms).
+  const { bytes, ends } = s.pieces.since(s.sent);
   s.sent = s.pieces.length;
-  return ask({ session: s.id, name: s.name, variables, pieces, endAt: s.endAt });
+  return ask({ session: s.id, name: s.name, variables, bytes, ends, endAt: s.endAt }, [bytes.buffer, ends.buffer]);
 }
 
 // Adds text to a session's screen, each part the program's output, or typed
@@ -235,7 +236,7 @@ async function update(s, burst) {
     } else {
       const [from, to] = [Math.max(event.typed, s.echoed), event.typed + event.count];
       if (from >= to) continue;
-      text = s.texts.slice(from, to).join("");
+      text = s.pieces.text(from, to);
       s.echoed = to;
     }
     if (text === "") continue;
@@ -246,7 +247,7 @@ async function update(s, burst) {
   if (exitStatus !== null) {
     s.done = true;
     s.exitStatus = exitStatus;
-    parts.push([s.texts.slice(read).join(""), true]);
+    parts.push([s.pieces.text(read), true]);
   }
   show(s, parts);
   s.run = run;
@@ -333,18 +334,19 @@ function type(text, { end = false } = {}) {
   const s = session;
   if (!s) return;
   if (s.done) return show(s, [[text, true]]); // typed after the end: shown, never read
-  // Encoded once for all lines (a paste may hold thousands); each piece's
-  // text kept beside its bytes, for the screen.
+  // Encoded once for all lines (a paste may hold thousands), each cut
+  // after its line break, its text likewise.
   const bytes = encoder.encode(text);
-  s.bytes += bytes.length;
-  for (let start = 0, at = 0; start < bytes.length; ) {
-    const lineEnd = bytes.indexOf(10, start);
-    const stop = lineEnd === -1 ? bytes.length : lineEnd + 1;
-    const textEnd = lineEnd === -1 ? text.length : text.indexOf("\n", at) + 1;
-    s.pieces.push(bytes.subarray(start, stop));
-    s.texts.push(text.slice(at, textEnd));
-    [start, at] = [stop, textEnd];
+  const ends = [];
+  for (let at = bytes.indexOf(10); at !== -1; at = bytes.indexOf(10, at + 1)) ends.push(at + 1);
+  if (bytes.length > 0 && ends.at(-1) !== bytes.length) ends.push(bytes.length);
+  let textEnds = ends;
+  if (text.length !== bytes.length) {
+    textEnds = [];
+    for (let at = text.indexOf("\n"); at !== -1; at = text.indexOf("\n", at + 1)) textEnds.push(at + 1);
+    if (textEnds.at(-1) !== text.length) textEnds.push(text.length);
   }
+  s.pieces.add(bytes, ends, text, textEnds);
   if (end && s.endAt === null) s.endAt = s.pieces.length;
   schedule(s);
 }
@@ -649,7 +651,6 @@ function showStepScreen(s, step) {
     if (parts.length > 0 && parts.at(-1)[1] === kind) parts.at(-1)[0] += text;
     else parts.push([text, kind]);
   };
-  let start = 0; // where the next piece begins in the input: the pieces are read in order
   for (const event of s.run.events.slice(0, step.events)) {
     if (event.out) {
       add(windows1250.decode(event.out), "");
@@ -659,18 +660,17 @@ function showStepScreen(s, step) {
     // any, and those not taken yet.
     const end = Math.min(event.typed + event.count, step.begun);
     let piece = event.typed;
-    while (piece < end && start + s.pieces[piece].length <= step.taken) start += s.pieces[piece++].length;
-    add(s.texts.slice(event.typed, piece).join(""), "typed taken");
-    if (piece < end && step.taken > start) {
+    while (piece < end && s.pieces.begin(piece + 1) <= step.taken) piece++;
+    add(s.pieces.text(event.typed, piece), "typed taken");
+    if (piece < end && step.taken > s.pieces.begin(piece)) {
       // the bytes decoded only where a piece is taken in part
-      const taken = utf8.decode(s.pieces[piece].subarray(0, step.taken - start)).length;
-      add(s.texts[piece].slice(0, taken), "typed taken");
-      add(s.texts[piece].slice(taken), "typed");
-      start += s.pieces[piece++].length;
+      const taken = utf8.decode(s.pieces.get(piece).subarray(0, step.taken - s.pieces.begin(piece))).length;
+      const text = s.pieces.text(piece, piece + 1);
+      add(text.slice(0, taken), "typed taken");
+      add(text.slice(taken), "typed");
+      piece++;
     }
-    const untaken = piece;
-    while (piece < end) start += s.pieces[piece++].length;
-    add(s.texts.slice(untaken, end).join(""), "typed");
+    add(s.pieces.text(piece, end), "typed");
   }
   // The last lines only: the parts from the one that holds their start.
   let lines = 0;

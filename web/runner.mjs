@@ -7,13 +7,14 @@
 //   { module }: the programs' module, gzipped, in base64: compiled once, and
 //     the compiled module sent back as { compiled }, for the page's own
 //     short runs (or { compiled: null }, where a browser cannot send it).
-//   { run, session, name, variables, pieces, endAt }: one run of the program
-//     `name` of a session, from its start, on all the pieces typed to the
-//     session so far (`pieces` are the ones new since its last run); the
-//     input ends before piece `endAt`, if not null. The answer, tagged with
+//   { run, session, name, variables, bytes, ends, endAt }: one run of the
+//     program `name` of a session, from its start, on all the pieces typed
+//     to the session so far (those new since its last run are `bytes`, one
+//     after another, each ending at its entry of `ends`); the input ends
+//     before piece `endAt`, if not null. The answer, tagged with
 //     `run`, is runOnce's (runs.mjs), or { error }.
 //   { drop }: a session that is no more.
-import { ahead, runOnce } from "./runs.mjs";
+import { Pieces, ahead, runOnce } from "./runs.mjs";
 
 let compiled = null;
 let next = null; // a fresh instance, made while the page waits for the next run
@@ -41,9 +42,9 @@ self.onmessage = async ({ data }) => {
     sessions.delete(data.drop);
   } else {
     try {
-      if (!sessions.has(data.session)) sessions.set(data.session, []);
+      if (!sessions.has(data.session)) sessions.set(data.session, new Pieces());
       const pieces = sessions.get(data.session);
-      for (const piece of data.pieces) pieces.push(piece); // (thousands: too many to spread)
+      pieces.add(data.bytes, data.ends);
       const module = await compiled;
       // The instance made after the last run, and one more for the next.
       const instance = (next ?? ahead(module)).promise;

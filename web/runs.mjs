@@ -5,9 +5,68 @@
 import { NeedInput, instantiate, runProgram } from "./wasi.mjs";
 import { MAX_STEPS, recordSteps } from "./steps.mjs";
 
+// What was typed to a program: pieces, each a line or a text ended with
+// Ctrl+D, kept one after another in one buffer with where each ends, and,
+// where the page keeps it, their text likewise. Thousands of lines pasted
+// at once are then two arrays and a string, not thousands of objects (which
+// took the page 10 to 50 ms to make for 20,000 lines).
+export class Pieces {
+  length = 0;
+  #bytes = new Uint8Array(1024);
+  #ends = new Uint32Array(64); // where each piece's bytes end
+  #text = "";
+  #textEnds = new Uint32Array(64); // where each piece's text ends
+
+  // Adds `bytes`, cut into pieces after each of `ends` (ascending, the last
+  // bytes.length), with their text, `text` cut after each of `textEnds`.
+  add(bytes, ends, text = "", textEnds = ends) {
+    const size = this.size;
+    if (size + bytes.length > this.#bytes.length) this.#bytes = grown(this.#bytes, size + bytes.length);
+    if (this.length + ends.length > this.#ends.length) {
+      this.#ends = grown(this.#ends, this.length + ends.length);
+      this.#textEnds = grown(this.#textEnds, this.length + ends.length);
+    }
+    this.#bytes.set(bytes, size);
+    const textSize = this.#text.length;
+    for (let i = 0; i < ends.length; i++) {
+      this.#ends[this.length + i] = size + ends[i];
+      this.#textEnds[this.length + i] = textSize + textEnds[i];
+    }
+    this.#text += text;
+    this.length += ends.length;
+  }
+  // Bytes in all.
+  get size() {
+    return this.begin(this.length);
+  }
+  // Where piece i begins in the bytes: where the one before it ends.
+  begin(i) {
+    return i > 0 ? this.#ends[i - 1] : 0;
+  }
+  get(i) {
+    return this.#bytes.subarray(this.begin(i), this.#ends[i]);
+  }
+  // The text of pieces from..to-1.
+  text(from, to = this.length) {
+    return from >= to ? "" : this.#text.slice(from > 0 ? this.#textEnds[from - 1] : 0, this.#textEnds[to - 1]);
+  }
+  // The pieces from `from` on, copied, for another Pieces' add (without
+  // their text): { bytes, ends }.
+  since(from) {
+    const start = this.begin(from);
+    const ends = this.#ends.slice(from, this.length).map((end) => end - start);
+    return { bytes: this.#bytes.slice(start, this.size), ends };
+  }
+}
+const grown = (array, least) => {
+  const bigger = new array.constructor(Math.max(least, 2 * array.length));
+  bigger.set(array);
+  return bigger;
+};
+
 // Runs program `name` (`variables`, its entry of the trace table) of the
-// compiled `module` on `pieces`, an array of Uint8Array, each a line or a
-// text ended with Ctrl+D; the input ends before piece `endAt`, if not null.
+// compiled `module` on `pieces` (a Pieces); the input ends before piece
+// `endAt`, if not null.
 // `instance` is a fresh instance of the module, or a promise of one (see
 // ahead). Returns what happened, in order: { out } for bytes written,
 // { typed, count } for pieces the program began to read one after the
@@ -28,9 +87,10 @@ export async function runOnce(module, pieces, { name, variables, endAt }, instan
       if (last && !last.out && last.typed + last.count === piece) last.count++;
       else events.push({ typed: piece, count: 1 });
     }
-    const bytes = pieces[piece].subarray(offset, offset + max);
+    const whole = pieces.get(piece);
+    const bytes = whole.subarray(offset, offset + max);
     offset += bytes.length;
-    if (offset === pieces[piece].length) [piece, offset] = [piece + 1, 0];
+    if (offset === whole.length) [piece, offset] = [piece + 1, 0];
     return bytes;
   };
   const write = (bytes) => events.push({ out: bytes });
