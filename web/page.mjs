@@ -302,11 +302,12 @@ function inNextFrame(key, fn) {
 
 // Queues one run for what has been typed. An Enter after a pause starts it
 // at once, so it is answered as fast as the program runs. Input that comes
-// while a run is going, or within a frame of the last one (keys in a burst,
-// which the browser handles before its timers), is more of a burst: its run
-// waits for the next task, so what else comes meanwhile goes to it together
-// and the page keeps drawing, never one run a line.
-const BURST = 16; // ms
+// while a run is going, or within BURST of the last one (keys in a burst,
+// which the browser handles before its timers, or Enter held down; no one
+// types two lines that fast), is more of a burst: its run waits for the
+// next task, in the worker, so what else comes meanwhile goes to it
+// together and the page keeps drawing, never one run a line.
+const BURST = 50; // ms
 function schedule(s) {
   if (s.scheduled || s.done || s.failed) return;
   s.scheduled = true;
