@@ -329,6 +329,15 @@ function schedule(s) {
   });
 }
 
+// Where each line of `text` (bytes or a string) ends: after each `newline`,
+// and at its end.
+function lineEnds(text, newline) {
+  const ends = [];
+  for (let at = text.indexOf(newline); at !== -1; at = text.indexOf(newline, at + 1)) ends.push(at + 1);
+  if (text.length > 0 && ends.at(-1) !== text.length) ends.push(text.length);
+  return ends;
+}
+
 // Types text to the open program: each line, with its line break, a piece
 // of its own, and text after the last line break one more.
 function type(text, { end = false } = {}) {
@@ -338,16 +347,8 @@ function type(text, { end = false } = {}) {
   // Encoded once for all lines (a paste may hold thousands), each cut
   // after its line break, its text likewise.
   const bytes = encoder.encode(text);
-  const ends = [];
-  for (let at = bytes.indexOf(10); at !== -1; at = bytes.indexOf(10, at + 1)) ends.push(at + 1);
-  if (bytes.length > 0 && ends.at(-1) !== bytes.length) ends.push(bytes.length);
-  let textEnds = ends;
-  if (text.length !== bytes.length) {
-    textEnds = [];
-    for (let at = text.indexOf("\n"); at !== -1; at = text.indexOf("\n", at + 1)) textEnds.push(at + 1);
-    if (textEnds.at(-1) !== text.length) textEnds.push(text.length);
-  }
-  s.pieces.add(bytes, ends, text, textEnds);
+  const ends = lineEnds(bytes, 10);
+  s.pieces.add(bytes, ends, text, text.length === bytes.length ? ends : lineEnds(text, "\n"));
   if (end && s.endAt === null) s.endAt = s.pieces.length;
   schedule(s);
 }
