@@ -198,6 +198,28 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       await at("Krok 17 z 17: wiersz 48. Tu program zakończył działanie.");
     });
 
+    test("a line with Polish letters: echoed as typed, and in the step's screen only what was taken underlined", async () => {
+      // Pasted with a line after it, which the program never reads.
+      await open("sidekind");
+      await paste("3 żółw 5\n7\n");
+      await ended();
+      assert.equal(await browser.evaluate(programText), native("sidekind", ["3 żółw 5", "7"]));
+      assert.equal(
+        await browser.evaluate(screenText),
+        `${native("sidekind", ["3 żółw 5", "7"]).replace("pierwszego boku ", "pierwszego boku 3 żółw 5\n")}7\n`,
+      );
+      await at("Krok 11 z 11: wiersz 48. Tu program zakończył działanie.");
+      await browser.evaluate(() => {
+        const slider = document.getElementById("step-slider");
+        slider.value = 6; // line 21: a has taken "3 ", b failed on "ż"
+        slider.dispatchEvent(new Event("input"));
+      });
+      const step = await browser.evaluate(view);
+      assert.equal(step.line, 21);
+      assert.equal(step.screen, "Podaj dlugosci bokow trojkata\nPodaj dlugosc pierwszego boku 3 żółw 5\nPodaj dlugosc drugiego boku ");
+      assert.equal(step.taken, "3 ");
+    });
+
     test("step by step by keyboard: the arrow keys, Home and End, and the slider", async () => {
       await open("divtest");
       await enter("7 0");
