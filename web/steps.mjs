@@ -100,8 +100,11 @@ const compare = ([a, b], [c, d]) => {
 };
 
 // The shortest decimal that rounds to m · 2^e (m > 0) to nearest, ties to
-// even: the fewest digits whose nearest value lies in the value's rounding
-// interval.
+// even: the fewest digits whose value lies in the value's rounding interval
+// (`boundary`: the gap below is half the one above, at a power of two), and
+// of those the nearest, ties to an even last digit. With n digits, only the
+// two decimals either side of the value can be nearest; either may be the
+// one inside, as the interval need not be centred on the value.
 function shortest(m, e, boundary) {
   const value = binary(4n * m, e - 2);
   const low = binary(4n * m - (boundary ? 1n : 2n), e - 2);
@@ -112,19 +115,23 @@ function shortest(m, e, boundary) {
     const above = compare(c, high);
     return even ? below >= 0 && above <= 0 : below > 0 && above < 0;
   };
-  const magnitude = Math.floor(Math.log10(Number(m)) + e * Math.log10(2));
+  // 10^magnitude <= value < 10^(magnitude + 1)
+  let magnitude = Math.floor(Math.log10(Number(m)) + e * Math.log10(2));
+  while (compare(decimal(1n, magnitude), value) > 0) magnitude--;
+  while (compare(decimal(1n, magnitude + 1), value) <= 0) magnitude++;
   for (let digits = 1; ; digits++) {
-    let k = magnitude - digits + 1;
-    let d;
-    for (;;) {
-      // d = round(value / 10^k), halves up
-      const [num, den] = k >= 0 ? [value[0], value[1] * pow10(k)] : [value[0] * pow10(-k), value[1]];
-      d = (2n * num + den) / (2n * den);
-      if (d >= pow10(digits)) k++;
-      else if (d < pow10(digits - 1) && k > magnitude - digits - 1) k--;
-      else break;
+    const k = magnitude - digits + 1;
+    // value / 10^k = num / den, and the whole numbers either side of it
+    const [num, den] = k >= 0 ? [value[0], value[1] * pow10(k)] : [value[0] * pow10(-k), value[1]];
+    const down = num / den;
+    const up = num % den === 0n ? down : down + 1n;
+    const [downInside, upInside] = [inside(decimal(down, k)), inside(decimal(up, k))];
+    if (downInside && upInside && up !== down) {
+      const side = 2n * num - (2n * down + 1n) * den; // the value against the midpoint of the two
+      return writeDecimal(side < 0n || (side === 0n && down % 2n === 0n) ? down : up, k);
     }
-    if (inside(decimal(d, k))) return writeDecimal(d, k);
+    if (downInside) return writeDecimal(down, k);
+    if (upInside) return writeDecimal(up, k);
   }
 }
 
