@@ -1,7 +1,7 @@
 // Runs one program of the module built for WebAssembly as a native program
 // runs:
 //
-//   node run.mjs [--steps] <module>.wasm <program>
+//   node run.mjs [--steps [--wait]] <module>.wasm <program>
 //
 // It reads standard input as the program asks for it (so a prompt is shown
 // before the program waits), writes standard output as the program writes
@@ -11,15 +11,18 @@
 // line trace read from <module>.trace.json beside the module: each line the
 // program reached, its source, the values of its variables that differ from
 // the step before, and its output and the input it had taken so far, when
-// they grew.
+// they grew. With --wait, the input is left open, as on the web page: at
+// its end the program waits for more, rather than reading the end, and the
+// last step is the one it waits at.
 import { readFileSync, readSync, writeSync } from "node:fs";
-import { runProgram } from "./wasi.mjs";
+import { NeedInput, runProgram } from "./wasi.mjs";
 import { recordSteps } from "./steps.mjs";
 
 const args = process.argv.slice(2);
 const steps = args[0] === "--steps" ? Boolean(args.shift()) : false;
+const wait = steps && args[0] === "--wait" ? Boolean(args.shift()) : false;
 if (args.length !== 2) {
-  process.stderr.write("usage: node run.mjs [--steps] <module>.wasm <program>\n");
+  process.stderr.write("usage: node run.mjs [--steps [--wait]] <module>.wasm <program>\n");
   process.exit(2);
 }
 const [path, name] = args;
@@ -63,12 +66,18 @@ if (!steps) {
   const record = recordSteps(program, {
     read(max) {
       const bytes = read(max);
+      if (wait && bytes.length === 0) throw new NeedInput();
       input.push(...bytes);
       return bytes;
     },
     write: (bytes) => output.push(...bytes),
   });
-  const status = await runProgram(module, name, record.callbacks);
+  let status = null;
+  try {
+    status = await runProgram(module, name, record.callbacks);
+  } catch (e) {
+    if (!(e instanceof NeedInput)) throw e;
+  }
   write(new TextEncoder().encode(listSteps(program, record, input, output, status)));
 }
 
@@ -87,10 +96,12 @@ function quote(bytes) {
 
 function listSteps(program, { steps, skipped }, input, output, status) {
   const source = program.source.split("\n");
-  let text = `${name}: ${steps.length} steps${skipped ? ` (${skipped} more left out)` : ""}, then status ${status}\n`;
+  const then = status === null ? "then waits for input" : `then status ${status}`;
+  let text = `${name}: ${steps.length} steps${skipped ? ` (${skipped} more left out)` : ""}, ${then}\n`;
   let before = { values: [], taken: 0, written: 0 };
   steps.forEach((step, i) => {
-    text += `step ${i + 1}, line ${step.line}${step.ended ? ", the end" : ""}: ${source[step.line - 1].trim()}\n`;
+    const what = step.ended ? ", the end" : step.waiting ? ", waiting" : "";
+    text += `step ${i + 1}, line ${step.line}${what}: ${source[step.line - 1].trim()}\n`;
     const changed = program.variables
       .map(({ name: variable }, j) => `${variable} = ${step.values[j]}`)
       .filter((_, j) => step.values[j] !== before.values[j]);

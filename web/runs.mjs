@@ -94,12 +94,7 @@ export async function runOnce(module, pieces, { name, variables, endAt }, instan
     return bytes;
   };
   const write = (bytes) => events.push({ out: bytes });
-  const record = recordSteps({ variables }, { read, write });
-  const { step } = record.callbacks;
-  record.callbacks.step = (...args) => {
-    step(...args);
-    Object.assign(record.steps.at(-1), { events: events.length, begun: begun() });
-  };
+  const record = recordSteps({ variables }, { read, write }, () => ({ events: events.length, begun: begun() }));
   let exitStatus = null;
   try {
     exitStatus = await runProgram(module, name, record.callbacks, instance);

@@ -59,7 +59,9 @@ const calls = {
     const v = views();
     let room = 0;
     for (let i = 0; i < count; i++) room += v.getUint32(iovs + 8 * i + 4, true);
-    const bytes = room > 0 ? run.read(room) : EMPTY; // runs no program code: the memory stays as it is
+    // (It runs no program code: the memory stays as it is, and the callback
+    // may look at it.)
+    const bytes = room > 0 ? run.read(room, v) : EMPTY;
     let done = 0;
     for (let i = 0; i < count && done < bytes.length; i++) {
       const address = v.getUint32(iovs + 8 * i, true);
@@ -119,8 +121,9 @@ export function instantiate(module) {
 // in a new process), and returns its exit status. The module holds all the
 // programs, each an export named after it, and is a reactor: _initialize
 // runs its constructors first.
-//   read(max): the next bytes of standard input, at most `max` of them, as a
-//     Uint8Array; an empty one is the end of input. It may throw NeedInput.
+//   read(max, view): the next bytes of standard input, at most `max` of
+//     them, as a Uint8Array; an empty one is the end of input. It may throw
+//     NeedInput. `view` is a DataView of the memory as the read finds it.
 //   write(bytes): the program's standard output, in the order written; the
 //     bytes are the callback's to keep. (Standard error is dropped: these
 //     programs write nothing there.)

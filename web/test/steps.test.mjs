@@ -14,8 +14,8 @@ import { MAX_STEPS, recordSteps, showValue } from "../steps.mjs";
 const { WASM_MODULE } = process.env;
 const run = new URL("../run.mjs", import.meta.url).pathname;
 
-function steps(program, input) {
-  const { status, stdout, stderr } = spawnSync(process.execPath, [run, "--steps", WASM_MODULE, program], {
+function steps(program, input, options = []) {
+  const { status, stdout, stderr } = spawnSync(process.execPath, [run, "--steps", ...options, WASM_MODULE, program], {
     input,
     encoding: "latin1",
   });
@@ -25,13 +25,13 @@ function steps(program, input) {
 }
 
 // A listing in short: each step's line (with "!" for the state main returns
-// with, where it returns), and after a colon the variables that changed,
+// with, where it returns, and "?" for the state it waits for input in), and after a colon the variables that changed,
 // from the second step on (at the first, all are 0).
 function short(listing) {
   const rows = [];
   for (const line of listing.split("\n").slice(1)) {
-    const step = /^step \d+, line (\d+)(, the end)?:/.exec(line);
-    if (step) rows.push({ at: step[1] + (step[2] ? "!" : ""), changed: "" });
+    const step = /^step \d+, line (\d+)(, the end|, waiting)?:/.exec(line);
+    if (step) rows.push({ at: step[1] + ({ ", the end": "!", ", waiting": "?" }[step[2]] ?? ""), changed: "" });
     else if (line.startsWith("  ") && !/^ {2}(output|input taken): /.test(line) && rows.length > 1)
       rows.at(-1).changed = `:${line.trim().replace(/ = /g, "=").replace(/, /g, ",")}`;
   }
@@ -85,6 +85,22 @@ const dialogues = [
 for (const [program, input, expected] of dialogues) {
   test(`${program} ${JSON.stringify(input)}: the lines and the values`, { skip: !WASM_MODULE }, () => {
     assert.equal(short(steps(program, input)), expected);
+  });
+}
+
+// With the input left open, as on the web page: the program waits at its
+// end, with what the line it waits at has read so far.
+const waits = [
+  ["divtest", "12\n", "9 9?:a=12"], // a read, the line break skipped, b not begun
+  ["divtest", "", "9 9?"],
+  ["evenum", "\n", "8 9 9?"], // an empty line: taken, as white space
+  ["evenum", "8", "8 9 9?"], // 8 might go on: a is not set yet
+  ["sidekind", "3 4\n5", "16 17 18 19:a=3 20 21:b=4 22 22?"],
+  ["giftgap", "25\n", "9 10 14:x=25 15 17 18 21!"], // the end comes all the same
+];
+for (const [program, input, expected] of waits) {
+  test(`${program} ${JSON.stringify(input)}, the input left open: the step it waits at`, { skip: !WASM_MODULE }, () => {
+    assert.equal(short(steps(program, input, ["--wait"])), expected);
   });
 }
 
