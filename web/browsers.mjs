@@ -9,6 +9,7 @@
 //   await browser.press("Enter");         // or "Control+d"
 //   await browser.evaluate(fn, ...args);  // fn runs in the page
 //   await browser.back(); await browser.forward();  // through the history
+//   await browser.viewport(1280, 800);    // the page's window, in CSS pixels
 //   browser.requests                      // every URL the page asked for (not WebKit)
 //   await browser.close();
 import puppeteer from "puppeteer-core";
@@ -58,6 +59,7 @@ export async function launch(engine) {
       for (const modifier of parts.reverse()) await page.keyboard.up(modifier);
     },
     click: (selector) => page.click(selector),
+    viewport: (width, height) => page.setViewport({ width, height }),
     // As the browser's buttons do; goBack() would wait for a navigation
     // that a step within the page does not make in every engine.
     back: () => page.evaluate(() => history.back()),
@@ -100,7 +102,7 @@ const freePort = () =>
 // MiniBrowser needs a display even when nothing is shown: a virtual one.
 async function launchWebKit() {
   const webKitBrowser = findWebKitBrowser();
-  const xvfb = start("Xvfb", ["-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"]);
+  const xvfb = start("Xvfb", ["-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "2560x1600x24"]);
   const display = `:${await xvfb.firstLine}`;
   const port = await freePort();
   const service = spawn("WebKitWebDriver", [`--port=${port}`], { stdio: "ignore", env: { ...process.env, DISPLAY: display } });
@@ -160,6 +162,17 @@ async function launchWebKit() {
       await actions.perform();
     },
     click: async (selector) => (await driver.findElement(By.css(selector))).click(),
+    // The window's size is set, then mended by what its frame takes.
+    async viewport(width, height) {
+      const window = driver.manage().window();
+      await window.setRect({ width, height });
+      for (let attempt = 0; attempt < 3; attempt++) {
+        const inner = await driver.executeScript("return [innerWidth, innerHeight]");
+        if (inner[0] === width && inner[1] === height) return;
+        const outer = await window.getRect();
+        await window.setRect({ width: outer.width + width - inner[0], height: outer.height + height - inner[1] });
+      }
+    },
     back: () => driver.navigate().back(),
     forward: () => driver.navigate().forward(),
     async close() {

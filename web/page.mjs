@@ -103,6 +103,8 @@ function newSession(name) {
     running: Promise.resolve(),
     run: null, // the last run: its events and steps, for the step by step view
     shownStep: 0, // the step the view shows
+    jumped: false, // a run has brought the view from an earlier step to the last: to be said
+    failed: null, // why the program could not run, if it could not
   };
 }
 
@@ -143,11 +145,15 @@ const LINES = 256;
 const LONG = 65536;
 const BOX = 8192;
 const BOXES_A_DRAW = 4;
+//
+// Text typed after the program has ended (`after`, the third of a part)
+// begins on a line of its own, so that it is not read as part of the
+// answer: it is never read, and no line break of the program's precedes it.
 function show(s, parts) {
   const added = [];
   let last = s.nodes.at(-1);
-  const add = (text, typed, kind) => {
-    if (kind === "" && last && !last.classList.contains("box") && !last.classList.contains("lines") &&
+  const add = (text, typed, kind, apart) => {
+    if (kind === "" && !apart && last && !last.classList.contains("box") && !last.classList.contains("lines") &&
         last.classList.contains("typed") === typed) {
       last.textContent += text;
       return;
@@ -155,18 +161,21 @@ function show(s, parts) {
     last = document.createElement("span");
     if (typed) last.classList.add("typed");
     if (kind) last.classList.add(kind);
+    if (apart) last.classList.add("after");
     last.textContent = text;
     s.nodes.push(last);
     added.push(last);
   };
-  for (const [text, typed] of parts) {
+  for (const [text, typed, after = false] of parts) {
     if (text === "") continue;
-    for (const [piece, kind] of pieces(text, s.atLineStart)) {
+    let apart = after && !s.atLineStart;
+    for (const [piece, kind] of pieces(text, s.atLineStart || apart)) {
       if (kind === "" && piece.length > LONG) {
-        for (let i = 0; i < piece.length; i += BOX) add(piece.slice(i, i + BOX), typed, i === 0 ? "" : "box");
+        for (let i = 0; i < piece.length; i += BOX) add(piece.slice(i, i + BOX), typed, i === 0 ? "" : "box", apart && i === 0);
       } else {
-        add(piece, typed, kind);
+        add(piece, typed, kind, apart && kind === "");
       }
+      apart = false;
     }
     s.atLineStart = text.endsWith("\n");
   }
@@ -247,11 +256,14 @@ async function update(s, burst) {
   if (exitStatus !== null) {
     s.done = true;
     s.exitStatus = exitStatus;
-    parts.push([s.pieces.text(read), true]);
+    parts.push([s.pieces.text(read), true, true]);
   }
   show(s, parts);
+  // A new run shows where the program is now; a learner who had gone back
+  // through the steps is told.
+  if (s.run && s.shownStep < s.run.steps.length - 1) s.jumped = true;
   s.run = run;
-  s.shownStep = run.steps.length - 1; // a new run shows where the program is now
+  s.shownStep = run.steps.length - 1;
   if (s === session) {
     showState(s);
     showStepSoon(s);
@@ -267,13 +279,15 @@ function showState(s) {
     : s.done
       ? `Program zakończył działanie (kod zakończenia ${s.exitStatus}). To, co teraz wpiszesz, pojawi się na ekranie, ` +
         "ale program już tego nie przeczyta. Aby zacząć jeszcze raz, naciśnij „Uruchom od nowa”."
-      : `Program czeka na dane.${s.note ? ` ${s.note}` : ""}`;
+      : !s.run
+        ? "Program się uruchamia."
+        : `Program czeka na dane.${s.note ? ` ${s.note}` : ""}`;
   if (status.textContent !== said) status.textContent = said;
   // The field stays as it is when the program ends, and so does the focus:
   // what is typed then is shown, and no key starts the program again.
   input.disabled = sendButton.disabled = Boolean(s.failed);
   endButton.disabled = s.done || Boolean(s.failed);
-  section.dataset.state = s.failed ? "failed" : s.done ? "ended" : "waiting";
+  section.dataset.state = s.failed ? "failed" : s.done ? "ended" : s.run ? "waiting" : "starting";
   keepInView();
 }
 
@@ -320,7 +334,7 @@ function schedule(s) {
     try {
       await update(s, burst);
     } catch (e) {
-      s.failed = String(e);
+      s.failed = String(e) || "?";
       if (s === session) showState(s);
     } finally {
       s.active = false;
@@ -343,7 +357,7 @@ function lineEnds(text, newline) {
 function type(text, { end = false } = {}) {
   const s = session;
   if (!s) return;
-  if (s.done) return show(s, [[text, true]]); // typed after the end: shown, never read
+  if (s.done) return show(s, [[text, true, true]]); // typed after the end: shown, never read
   // Encoded once for all lines (a paste may hold thousands), each cut
   // after its line break, its text likewise.
   const bytes = encoder.encode(text);
@@ -384,6 +398,7 @@ async function open(name, { fromAddress = false } = {}) {
     s.started = true;
     schedule(s);
   }
+  stepSaid.textContent = "";
   showState(s);
   showStep(s);
   // At once, not when the first run has ended: keys typed right after
@@ -531,6 +546,7 @@ const stepSaid = $("step-said");
 const slider = $("step-slider");
 const stepScreen = $("step-screen");
 const stepButtons = { first: $("step-first"), back: $("step-back"), next: $("step-next"), last: $("step-last") };
+const trace = $("trace");
 let currentLine = null;
 
 // The source, a list item a line, and a row a variable: once a program is opened.
@@ -560,13 +576,25 @@ const plural = (n, one, few, many) =>
 
 // What a step is, in words: its number, its line, and what the program does there.
 function describe(s, index) {
-  const { steps, exitStatus } = s.run;
+  const { steps } = s.run;
   const step = steps[index];
-  const last = index === steps.length - 1;
   const where = `Krok ${index + 1} z ${steps.length}`;
   if (step.ended) return `${where}: wiersz ${step.line}. Tu program zakończył działanie.`;
-  if (last && exitStatus === null) return `${where}: wiersz ${step.line}. Tu program czeka na dane.`;
+  if (step.waiting) return `${where}: wiersz ${step.line}. Tu program czeka na dane.`;
   return `${where}: wiersz ${step.line}, który program teraz wykona.`;
+}
+
+// What the program wrote between two counts of its output bytes, as text.
+function written(run, from, to) {
+  let text = "";
+  let at = 0;
+  for (const { out } of run.events) {
+    if (!out) continue;
+    if (at + out.length > from && at < to) text += windows1250.decode(out.subarray(Math.max(from - at, 0), to - at));
+    at += out.length;
+    if (at >= to) break;
+  }
+  return text;
 }
 
 // After a run, in a task of its own once the page has drawn: the answer on
@@ -575,7 +603,13 @@ function describe(s, index) {
 // burst of runs.
 const showStepSoon = () => inNextFrame(showStepSoon, () => setTimeout(() => session && showStep(session), 0));
 
-function showStep(s, { said = false } = {}) {
+// Shows step s.shownStep. What it says of the step (its words, the values
+// that changed, what the program wrote on the way to it) is the slider's
+// value text; a move by the buttons or the keys (`moved`) says it once in
+// the live region too, and so does a run that brought the view from an
+// earlier step to the last.
+const SAID_OUTPUT = 200; // characters of output said at most
+function showStep(s, { moved = false } = {}) {
   if (s !== session) return;
   const steps = s.run?.steps ?? [];
   const index = Math.min(s.shownStep, steps.length - 1);
@@ -592,7 +626,8 @@ function showStep(s, { said = false } = {}) {
   ])
     button.setAttribute("aria-disabled", String(off));
   if (!step) {
-    stepText.textContent = s.failed ? "" : "Program jeszcze nie został uruchomiony.";
+    stepText.textContent = s.failed ? "" : "Program się uruchamia.";
+    slider.removeAttribute("aria-valuetext");
     variableRows.querySelectorAll("td:last-child").forEach((cell) => (cell.textContent = ""));
     stepScreen.textContent = "";
     return;
@@ -601,12 +636,21 @@ function showStep(s, { said = false } = {}) {
   if (s.run.skipped > 0 && index === steps.length - 1)
     text += ` Przed tym krokiem pominięto ${s.run.skipped} ${plural(s.run.skipped, "krok", "kroki", "kroków")}: strona pamięta najwyżej ${s.run.kept} kroków.`;
   stepText.textContent = text;
-  // The values that changed since the step before.
-  const before = index > 0 ? steps[index - 1].values : step.values;
+  // The values that changed since the step before, and what the program wrote since.
+  const before = index > 0 ? steps[index - 1] : { values: step.values, written: 0 };
   const changed = program(s.name).variables.flatMap(({ name }, i) =>
-    before[i] === step.values[i] ? [] : [{ i, said: `${name} = ${step.values[i]}` }],
+    before.values[i] === step.values[i] ? [] : [{ i, said: `${name} = ${step.values[i]}` }],
   );
-  slider.setAttribute("aria-valuetext", `Krok ${index + 1} z ${steps.length}, wiersz ${step.line}`);
+  let said = text;
+  if (changed.length > 0)
+    said += ` ${changed.length === 1 ? "Nowa wartość" : "Nowe wartości"}: ${changed.map((change) => change.said).join(", ")}.`;
+  const output = written(s.run, before.written, step.written).trim();
+  if (output !== "")
+    said += ` Program wypisał: „${output.length > SAID_OUTPUT ? `${output.slice(0, SAID_OUTPUT)}…` : output}”.`;
+  slider.setAttribute("aria-valuetext", said);
+  if (moved) stepSaid.textContent = said;
+  else if (s.jumped) stepSaid.textContent = `Nowe dane: widok przeszedł do ostatniego kroku. ${said}`;
+  s.jumped = false;
 
   const line = sourceList.children[step.line - 1];
   if (currentLine !== line) {
@@ -614,14 +658,21 @@ function showStep(s, { said = false } = {}) {
     line?.setAttribute("aria-current", "step");
     currentLine = line;
   }
-  // The line in view in the listing, without scrolling the page, and the
-  // step's screen at its end: when the page next draws, as asking where
-  // things are now would lay out the whole page at once.
+  // The line in view in the listing, and the step's screen at its end: when
+  // the page next draws, as asking where things are now would lay out the
+  // whole page at once. After a move, what the step is about is brought
+  // into the window too: the whole view where it fits in it (the line, the
+  // variables and the step's screen side by side on a wide window), and
+  // the line itself.
   inNextFrame(sourceList, () => {
     const { offsetTop, offsetHeight } = currentLine ?? {};
     if (currentLine && (offsetTop < sourceList.scrollTop || offsetTop + offsetHeight > sourceList.scrollTop + sourceList.clientHeight))
       sourceList.scrollTop = offsetTop - sourceList.clientHeight / 3;
     stepScreen.scrollTop = stepScreen.scrollHeight;
+    if (!moved) return;
+    if (trace.getBoundingClientRect().height <= window.innerHeight) trace.scrollIntoView({ block: "nearest" });
+    const { top, bottom } = currentLine?.getBoundingClientRect() ?? {};
+    if (top < 0 || bottom > window.innerHeight) currentLine.scrollIntoView({ block: "center" });
   });
 
   Array.from(variableRows.rows).forEach((row, i) => {
@@ -633,19 +684,14 @@ function showStep(s, { said = false } = {}) {
   });
 
   showStepScreen(s, step);
-  if (said) {
-    const news =
-      changed.length === 0
-        ? ""
-        : ` ${changed.length === 1 ? "Nowa wartość" : "Nowe wartości"}: ${changed.map((change) => change.said).join(", ")}.`;
-    stepSaid.textContent = `${text}${news} Kod: ${line?.textContent.trim() ?? ""}`;
-  }
 }
 
 // The screen as it was at a step: the output, and the text typed to the
-// program, marked, its part already taken underlined. Its last lines only:
-// a paste of thousands of lines would make it slow to lay out.
+// program, marked, its part already taken underlined. Its last lines only,
+// and of a very long line its end: a paste of thousands of lines, or a line
+// of a megabyte, would make it slow to lay out.
 const STEP_SCREEN_LINES = 200;
+const STEP_SCREEN_CHARS = 16384;
 function showStepScreen(s, step) {
   const parts = [];
   const add = (text, kind) => {
@@ -674,18 +720,26 @@ function showStepScreen(s, step) {
     }
     add(s.pieces.text(piece, end), "typed");
   }
-  // The last lines only: the parts from the one that holds their start.
+  // The last lines only, of STEP_SCREEN_CHARS characters at most: from the
+  // end back, the parts whole while they fit, then the end of the one where
+  // they stop fitting, after "(…)".
   let lines = 0;
+  let room = STEP_SCREEN_CHARS;
   for (let i = parts.length - 1; i >= 0; i--) {
-    const text = parts[i][0];
-    for (let at = text.length; (at = text.lastIndexOf("\n", at - 1)) !== -1; ) {
+    const [text, kind] = parts[i];
+    let cut = text.length > room ? text.length - room - 1 : -1; // what is kept follows it
+    let atLine = false;
+    for (let at = text.length; at > 0 && (at = text.lastIndexOf("\n", at - 1)) > cut; ) {
       if (++lines > STEP_SCREEN_LINES) {
-        parts.splice(0, i + 1, ["(…)\n", ""], [text.slice(at + 1), parts[i][1]]);
-        i = 0;
+        [cut, atLine] = [at, true];
         break;
       }
-      if (at === 0) break;
     }
+    if (cut >= 0) {
+      parts.splice(0, i + 1, [atLine ? "(…)\n" : "(…)", ""], [text.slice(cut + 1), kind]);
+      break;
+    }
+    room -= text.length;
   }
   stepScreen.replaceChildren(
     ...parts.map(([text, kind]) => {
@@ -699,19 +753,20 @@ function showStepScreen(s, step) {
 }
 
 // Going back and forth: the buttons, the slider, and the arrow keys (with
-// Home and End) anywhere in the view; the slider takes its keys itself.
-function goTo(index) {
+// Home and End) anywhere in the view; the slider takes its keys itself, and
+// a screen reader says its value text.
+function goTo(index, { bySlider = false } = {}) {
   const s = session;
   if (!s?.run) return;
   s.shownStep = Math.max(0, Math.min(index, s.run.steps.length - 1));
-  showStep(s, { said: true });
+  showStep(s, { moved: !bySlider });
 }
 stepButtons.first.addEventListener("click", () => goTo(0));
-stepButtons.back.addEventListener("click", () => goTo(session.shownStep - 1));
-stepButtons.next.addEventListener("click", () => goTo(session.shownStep + 1));
+stepButtons.back.addEventListener("click", () => goTo((session?.shownStep ?? 0) - 1));
+stepButtons.next.addEventListener("click", () => goTo((session?.shownStep ?? 0) + 1));
 stepButtons.last.addEventListener("click", () => goTo(Infinity));
-slider.addEventListener("input", () => goTo(slider.valueAsNumber - 1));
-$("trace").addEventListener("keydown", (event) => {
+slider.addEventListener("input", () => goTo(slider.valueAsNumber - 1, { bySlider: true }));
+trace.addEventListener("keydown", (event) => {
   if (event.target === slider || event.altKey || event.ctrlKey || event.metaKey || !session) return;
   const to = { ArrowLeft: session.shownStep - 1, ArrowRight: session.shownStep + 1, Home: 0, End: Infinity }[event.key];
   if (to === undefined) return;

@@ -107,7 +107,12 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       const names = await browser.evaluate(() => Array.from(document.querySelectorAll("#programs button"), (b) => b.dataset.program));
       assert.deepEqual(names, ["sidekind", "maxpick", "giftgap", "divprompt", "divtest", "signcheck", "evenum"]);
       assert.equal(await browser.evaluate(() => document.getElementById("program").hidden), true);
-      await browser.click('#programs button[data-program="giftgap"]');
+      // Until its first run has answered, the program is said to be starting.
+      const starting = await browser.evaluate(() => {
+        document.querySelector('#programs button[data-program="giftgap"]').click();
+        return ["status", "step-text"].map((id) => document.getElementById(id).textContent);
+      });
+      assert.deepEqual(starting, ["Program się uruchamia.", "Program się uruchamia."]);
       await screenShows("Podaj prosze ile masz lat ");
       assert.equal(await browser.evaluate(() => document.activeElement.id), "input");
       assert.equal(
@@ -139,19 +144,19 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
 
     test("step by step: the line the program waits on, then the line where it ends, with the variables", async () => {
       await open("sidekind");
-      await at("Krok 3 z 3: wiersz 18. Tu program czeka na dane.");
+      await at("Krok 4 z 4: wiersz 18. Tu program czeka na dane.");
       assert.deepEqual(await browser.evaluate(view), {
-        text: "Krok 3 z 3: wiersz 18. Tu program czeka na dane.",
+        text: "Krok 4 z 4: wiersz 18. Tu program czeka na dane.",
         line: 18,
         values: "a=0 b=0 c=0 p=0 P=0 h=0",
         changed: "",
-        slider: "3/3",
+        slider: "4/4",
         screen: "Podaj dlugosci bokow trojkata\nPodaj dlugosc pierwszego boku ",
         taken: "",
       });
       // "3 4" with no more: the 4 has been read, so it waits for the third side
       await enter("3 4");
-      await at("Krok 7 z 7: wiersz 22. Tu program czeka na dane.");
+      await at("Krok 8 z 8: wiersz 22. Tu program czeka na dane.");
       assert.equal(await browser.evaluate(() => document.querySelector("#source li[aria-current]").textContent.trim()), "std::cin >> c;");
       assert.match((await browser.evaluate(view)).values, /^a=3 b=4 c=0 /);
       await enter("5");
@@ -179,19 +184,32 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       await open("sidekind");
       await enter("3");
       await enter("4");
-      await at("Krok 7 z 7: wiersz 22. Tu program czeka na dane.");
+      await at("Krok 8 z 8: wiersz 22. Tu program czeka na dane.");
       await browser.click("#step-first");
       await browser.click("#step-next");
       await browser.click("#step-next");
       await browser.click("#step-next"); // step 4: line 19, a read
       const step = await browser.evaluate(view);
-      assert.equal(step.text, "Krok 4 z 7: wiersz 19, który program teraz wykona.");
+      assert.equal(step.text, "Krok 4 z 8: wiersz 19, który program teraz wykona.");
       assert.equal(step.changed, "a");
       assert.equal(step.screen, "Podaj dlugosci bokow trojkata\nPodaj dlugosc pierwszego boku 3\n");
       assert.equal(step.taken, "3"); // its line break is still unread
+      // Underlined in every engine, as the hint under it says.
+      assert.equal(
+        await browser.evaluate(() => getComputedStyle(document.querySelector("#step-screen .taken")).textDecorationLine),
+        "underline",
+      );
+      // Said once, by the live region, with what changed; the slider's value
+      // text says the same.
+      const said = "Krok 4 z 8: wiersz 19, który program teraz wykona. Nowa wartość: a = 3.";
+      assert.deepEqual(
+        await browser.evaluate(() => ["step-said", "step-slider"].map((id) => document.getElementById(id)).map((e, i) => (i ? e.getAttribute("aria-valuetext") : e.textContent))),
+        [said, said],
+      );
+      await browser.click("#step-next"); // and what the program wrote on the way
       assert.equal(
         await browser.evaluate(() => document.getElementById("step-said").textContent),
-        'Krok 4 z 7: wiersz 19, który program teraz wykona. Nowa wartość: a = 3. Kod: std::cout << "Podaj dlugosc drugiego boku ";',
+        "Krok 5 z 8: wiersz 20, który program teraz wykona. Program wypisał: „Podaj dlugosc drugiego boku”.",
       );
       // A new line typed shows the new last step.
       await enter("5");
@@ -243,6 +261,74 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       await browser.evaluate(() => document.getElementById("input").focus());
       await browser.press("ArrowLeft");
       await at("Krok 3 z 4: wiersz 13, który program teraz wykona.");
+    });
+
+    test("a program that waits part-way through a line: the last step shows what it has read so far", async () => {
+      await open("divtest");
+      await enter("12");
+      await at("Krok 2 z 2: wiersz 9. Tu program czeka na dane.");
+      assert.deepEqual(await browser.evaluate(view), {
+        text: "Krok 2 z 2: wiersz 9. Tu program czeka na dane.",
+        line: 9,
+        values: "a=12 b=0",
+        changed: "a",
+        slider: "2/2",
+        screen: "12\n",
+        taken: "12\n",
+      });
+      // Typing while an earlier step is shown brings the view to the last,
+      // and a screen reader is told.
+      await browser.click("#step-first");
+      await at("Krok 1 z 2: wiersz 9, który program teraz wykona.");
+      await browser.evaluate(() => document.getElementById("input").focus());
+      await enter("5");
+      await at("Krok 5 z 5: wiersz 18. Tu program zakończył działanie.");
+      assert.match(
+        await browser.evaluate(() => document.getElementById("step-said").textContent),
+        /^Nowe dane: widok przeszedł do ostatniego kroku\. Krok 5 z 5: wiersz 18\. Tu program zakończył działanie\./,
+      );
+    });
+
+    test("the live region starts afresh with another program and with a new run; the step's screen is a named region", async () => {
+      await open("divtest");
+      await enter("7 0");
+      await at("Krok 4 z 4: wiersz 18. Tu program zakończył działanie.");
+      await browser.click("#step-first");
+      await until("the live region", () => document.getElementById("step-said").textContent !== "", true);
+      await browser.click('#programs button[data-program="evenum"]');
+      await until("the program", openProgram, "evenum");
+      assert.equal(await browser.evaluate(() => document.getElementById("step-said").textContent), "");
+      await browser.click('#programs button[data-program="divtest"]');
+      await until("the program", openProgram, "divtest");
+      await browser.click("#step-first");
+      await until("the live region", () => document.getElementById("step-said").textContent !== "", true);
+      await browser.click("#restart");
+      await until("the program's state", state, "waiting");
+      assert.equal(await browser.evaluate(() => document.getElementById("step-said").textContent), "");
+      assert.deepEqual(
+        await browser.evaluate(() => {
+          const screen = document.getElementById("step-screen");
+          return [screen.getAttribute("role"), document.getElementById(screen.getAttribute("aria-labelledby")).textContent];
+        }),
+        ["region", "Ekran w tym kroku"],
+      );
+    });
+
+    test("text typed after the end begins a line of its own, apart from the answer", async () => {
+      await open("giftgap");
+      await enter("5");
+      await ended();
+      await enter("6");
+      await screenShows(`Podaj prosze ile masz lat 5\n${native("giftgap", ["5"]).split("lat ")[1]}6\n`);
+      // The answer's last line ends above where the typed text begins.
+      const lines = await browser.evaluate(() => {
+        const typed = document.querySelector("#screen .after");
+        const range = document.createRange();
+        range.selectNodeContents(typed.previousSibling);
+        const rects = (list) => Array.from(list).filter((rect) => rect.width > 0);
+        return { answer: rects(range.getClientRects()).at(-1).bottom, typed: rects(typed.getClientRects())[0].top };
+      });
+      assert.ok(lines.typed >= lines.answer - 1, JSON.stringify(lines));
     });
 
     test("divprompt writes the zero-divisor message with its Polish letter", async () => {
@@ -373,6 +459,10 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       // A line this long is drawn a few boxes a frame: the answer follows it.
       await until("the program's output", programText, native("sidekind", [line]));
       assert.equal(await browser.evaluate(screenText).then((text) => text.split(line).length - 1), 1);
+      // The step's screen shows the end of it, as it shows the last lines.
+      const stepScreen = await browser.evaluate(() => document.getElementById("step-screen").textContent);
+      assert.ok(stepScreen.startsWith("(…)") && stepScreen.length < 20000, `${stepScreen.length} characters`);
+      assert.ok(stepScreen.endsWith(native("sidekind", [line]).split("bouk ")[1]));
       // It runs on after the prompt, and the screen copies as it was written and typed.
       const start = await browser.evaluate(() => {
         const range = document.createRange();
@@ -579,6 +669,59 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
         await open("sidekind");
         await browser.evaluate(() => document.querySelectorAll("details").forEach((d) => (d.open = true)));
         assert.equal(await browser.evaluate(() => document.documentElement.scrollWidth), 360);
+      });
+    }
+
+    // As a class sees the page, on a desktop and at a projector, and as a
+    // learner does, on a phone and zoomed to 200 %. (Last: the window's size
+    // stays as set.)
+    const windows = [
+      ["1280 by 800", 1280, 800],
+      ["1920 by 1080", 1920, 1080],
+      ["360 by 640", 360, 640],
+      ["200 % (640 by 400)", 640, 400],
+    ];
+    // The program's controls and screens that show, which must be none
+    // with no program open.
+    const shownControls = () =>
+      Array.from(document.querySelectorAll("#program :is(button, input, pre, ol, table)"))
+        .filter((e) => e.getClientRects().length > 0)
+        .map((e) => e.id || e.tagName);
+    // Whether the elements are whole in the window.
+    const inView = (selectors) =>
+      selectors.every((selector) => {
+        const { top, bottom } = document.querySelector(selector).getBoundingClientRect();
+        return top >= 0 && bottom <= innerHeight;
+      });
+    for (const [size, width, height] of windows) {
+      test(`${size}: no program's controls with no program open, as the page opens, at an unknown address and back at the list`, async () => {
+        await browser.viewport(width, height);
+        await browser.open("about:blank");
+        await browser.open(pageUrl);
+        assert.deepEqual(await browser.evaluate(shownControls), []);
+        await browser.open("about:blank");
+        await browser.open(`${pageUrl}#nosuch`);
+        await until("the notice", () => !document.getElementById("notice").hidden, true);
+        assert.deepEqual(await browser.evaluate(shownControls), []);
+        await browser.click('#programs button[data-program="sidekind"]');
+        await until("the program's state", state, "waiting");
+        await browser.back();
+        await until("the program", openProgram, "");
+        assert.deepEqual(await browser.evaluate(shownControls), []);
+      });
+
+      test(`${size}: stepping keeps the step's line in view, and where the window is wide, its variables and screen too`, async () => {
+        await browser.viewport(width, height);
+        await open("sidekind");
+        await enter("3 4");
+        await at("Krok 8 z 8: wiersz 22. Tu program czeka na dane.");
+        const about = width >= 1152 ? ["#source li[aria-current]", "#variables", "#step-screen"] : ["#source li[aria-current]"];
+        await browser.click("#step-first");
+        for (let step = 2; step <= 5; step++) {
+          await browser.click("#step-next");
+          await at(`Krok ${step} z 8: wiersz ${[0, 16, 17, 18, 19, 20][step]}, który program teraz wykona.`);
+          await until(`step ${step}: ${about.join(", ")} in view`, `(${inView})(${JSON.stringify(about)})`, true);
+        }
       });
     }
   });
