@@ -547,6 +547,7 @@ const slider = $("step-slider");
 const stepScreen = $("step-screen");
 const stepButtons = { first: $("step-first"), back: $("step-back"), next: $("step-next"), last: $("step-last") };
 const trace = $("trace");
+const stepButtonRow = $("step-buttons");
 let currentLine = null;
 
 // The source, a list item a line, and a row a variable: once a program is opened.
@@ -658,22 +659,25 @@ function showStep(s, { moved = false } = {}) {
     line?.setAttribute("aria-current", "step");
     currentLine = line;
   }
-  // The line in view in the listing, and the step's screen at its end: when
-  // the page next draws, as asking where things are now would lay out the
-  // whole page at once. After a move, what the step is about is brought
-  // into the window too: the whole view where it fits in it (the line, the
-  // variables and the step's screen side by side on a wide window), and
-  // the line itself.
-  inNextFrame(sourceList, () => {
+  // The line in view in the listing, and the step's screen at its end: after
+  // a run, when the page next draws, as asking where things are now would
+  // lay out the whole page at once. After a move, at once, and what the step
+  // is about is brought into the window too: the whole view, where it fits
+  // (the line, the variables and the step's screen side by side in a wide
+  // window), and the line itself. (The step buttons stay where they are, at
+  // the window's top, so that the next click finds them.)
+  const scroll = () => {
     const { offsetTop, offsetHeight } = currentLine ?? {};
     if (currentLine && (offsetTop < sourceList.scrollTop || offsetTop + offsetHeight > sourceList.scrollTop + sourceList.clientHeight))
       sourceList.scrollTop = offsetTop - sourceList.clientHeight / 3;
     stepScreen.scrollTop = stepScreen.scrollHeight;
     if (!moved) return;
-    if (trace.getBoundingClientRect().height <= window.innerHeight) trace.scrollIntoView({ block: "nearest" });
+    if (trace.getBoundingClientRect().height <= window.innerHeight + 1) trace.scrollIntoView({ block: "nearest" });
     const { top, bottom } = currentLine?.getBoundingClientRect() ?? {};
-    if (top < 0 || bottom > window.innerHeight) currentLine.scrollIntoView({ block: "center" });
-  });
+    if (top < stepButtonRow.getBoundingClientRect().bottom || bottom > window.innerHeight) currentLine.scrollIntoView({ block: "center" });
+  };
+  if (moved) queueMicrotask(scroll);
+  else inNextFrame(sourceList, scroll);
 
   Array.from(variableRows.rows).forEach((row, i) => {
     const cell = row.cells[2];

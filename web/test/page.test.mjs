@@ -266,7 +266,7 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
     test("a program that waits part-way through a line: the last step shows what it has read so far", async () => {
       await open("divtest");
       await enter("12");
-      await at("Krok 2 z 2: wiersz 9. Tu program czeka na dane.");
+      await until("the step's screen", () => document.getElementById("step-screen").textContent, "12\n");
       assert.deepEqual(await browser.evaluate(view), {
         text: "Krok 2 z 2: wiersz 9. Tu program czeka na dane.",
         line: 9,
@@ -687,12 +687,13 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       Array.from(document.querySelectorAll("#program :is(button, input, pre, ol, table)"))
         .filter((e) => e.getClientRects().length > 0)
         .map((e) => e.id || e.tagName);
-    // Whether the elements are whole in the window.
-    const inView = (selectors) =>
-      selectors.every((selector) => {
-        const { top, bottom } = document.querySelector(selector).getBoundingClientRect();
-        return top >= 0 && bottom <= innerHeight;
-      });
+    // Those of the elements not whole in the window, with where they are.
+    const outOfView = (selectors) =>
+      selectors
+        .map((selector) => [selector, document.querySelector(selector).getBoundingClientRect()])
+        .filter(([, { top, bottom }]) => top < 0 || bottom > innerHeight)
+        .map(([selector, { top, bottom }]) => `${selector} at ${Math.round(top)} to ${Math.round(bottom)} of ${innerHeight}`)
+        .join(", ");
     for (const [size, width, height] of windows) {
       test(`${size}: no program's controls with no program open, as the page opens, at an unknown address and back at the list`, async () => {
         await browser.viewport(width, height);
@@ -720,7 +721,7 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
         for (let step = 2; step <= 5; step++) {
           await browser.click("#step-next");
           await at(`Krok ${step} z 8: wiersz ${[0, 16, 17, 18, 19, 20][step]}, który program teraz wykona.`);
-          await until(`step ${step}: ${about.join(", ")} in view`, `(${inView})(${JSON.stringify(about)})`, true);
+          await until(`step ${step}: ${about.join(", ")} in view`, `(${outOfView})(${JSON.stringify(about)})`, "");
         }
       });
     }
