@@ -695,7 +695,7 @@ function showStep(s, { moved = false } = {}) {
 // and of a very long line its end: a paste of thousands of lines, or a line
 // of a megabyte, would make it slow to lay out.
 const STEP_SCREEN_LINES = 200;
-const STEP_SCREEN_CHARS = 16384;
+const STEP_SCREEN_CHARS = 4096;
 function showStepScreen(s, step) {
   const parts = [];
   const add = (text, kind) => {
