@@ -9,7 +9,7 @@
 //   await browser.press("Enter");         // or "Control+d"
 //   await browser.evaluate(fn, ...args);  // fn runs in the page
 //   await browser.back(); await browser.forward();  // through the history
-//   await browser.viewport(1280, 800);    // the page's window, in CSS pixels
+//   await browser.viewport(1280, 800);    // the page's window, in CSS pixels: the size it got
 //   browser.requests                      // every URL the page asked for (not WebKit)
 //   await browser.close();
 import puppeteer from "puppeteer-core";
@@ -59,7 +59,10 @@ export async function launch(engine) {
       for (const modifier of parts.reverse()) await page.keyboard.up(modifier);
     },
     click: (selector) => page.click(selector),
-    viewport: (width, height) => page.setViewport({ width, height }),
+    async viewport(width, height) {
+      await page.setViewport({ width, height });
+      return [width, height];
+    },
     // As the browser's buttons do; goBack() would wait for a navigation
     // that a step within the page does not make in every engine.
     back: () => page.evaluate(() => history.back()),
@@ -162,16 +165,20 @@ async function launchWebKit() {
       await actions.perform();
     },
     click: async (selector) => (await driver.findElement(By.css(selector))).click(),
-    // The window's size is set, then mended by what its frame takes.
+    // The window's size is set, then mended by what its frame takes. Its
+    // toolbar keeps MiniBrowser's window from getting narrower than about
+    // 450 CSS pixels: the size it got is returned, as [width, height].
     async viewport(width, height) {
       const window = driver.manage().window();
       await window.setRect({ width, height });
+      let inner;
       for (let attempt = 0; attempt < 3; attempt++) {
-        const inner = await driver.executeScript("return [innerWidth, innerHeight]");
-        if (inner[0] === width && inner[1] === height) return;
+        inner = await driver.executeScript("return [innerWidth, innerHeight]");
+        if (inner[0] === width && inner[1] === height) break;
         const outer = await window.getRect();
         await window.setRect({ width: outer.width + width - inner[0], height: outer.height + height - inner[1] });
       }
+      return driver.executeScript("return [innerWidth, innerHeight]");
     },
     back: () => driver.navigate().back(),
     forward: () => driver.navigate().forward(),

@@ -613,8 +613,18 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
     });
 
     if (engine === "chromium") {
-      test("axe-core finds no accessibility violations", async () => {
+      test("axe-core finds no accessibility violations, on the first view of a desktop's window and with a program open", async () => {
         const axe = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
+        await browser.page.setViewport({ width: 1280, height: 800 });
+        await browser.open("about:blank");
+        await browser.open(pageUrl);
+        await browser.evaluate(axe);
+        assert.deepEqual(
+          await browser.evaluate(async () => (await window.axe.run(document)).violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(", ")}`)),
+          [],
+          "with no program open",
+        );
+        await browser.page.setViewport({ width: 800, height: 600 });
         await open("divprompt");
         await enter("5 0");
         await ended();
@@ -694,9 +704,15 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
         .filter(([, { top, bottom }]) => top < 0 || bottom > innerHeight)
         .map(([selector, { top, bottom }]) => `${selector} at ${Math.round(top)} to ${Math.round(bottom)} of ${innerHeight}`)
         .join(", ");
+    // The window at the size, or as near as the browser lets it be, and said so.
+    async function windowOf(t, width, height) {
+      const got = await browser.viewport(width, height);
+      if (got[0] !== width || got[1] !== height) t.diagnostic(`${engine}'s window is ${got.join(" by ")}`);
+      assert.equal(got[0] >= 1152, width >= 1152, `a ${got[0]} px window`); // as wide as a desktop's, or as narrow as a phone's
+    }
     for (const [size, width, height] of windows) {
-      test(`${size}: no program's controls with no program open, as the page opens, at an unknown address and back at the list`, async () => {
-        await browser.viewport(width, height);
+      test(`${size}: no program's controls with no program open, as the page opens, at an unknown address and back at the list`, async (t) => {
+        await windowOf(t, width, height);
         await browser.open("about:blank");
         await browser.open(pageUrl);
         assert.deepEqual(await browser.evaluate(shownControls), []);
@@ -711,8 +727,8 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
         assert.deepEqual(await browser.evaluate(shownControls), []);
       });
 
-      test(`${size}: stepping keeps the step's line in view, and where the window is wide, its variables and screen too`, async () => {
-        await browser.viewport(width, height);
+      test(`${size}: stepping keeps the step's line in view, and where the window is wide, its variables and screen too`, async (t) => {
+        await windowOf(t, width, height);
         await open("sidekind");
         await enter("3 4");
         await at("Krok 8 z 8: wiersz 22. Tu program czeka na dane.");
