@@ -79,6 +79,13 @@ foreach(glibc IN LISTS glibcs)
                   COMMAND_ERROR_IS_FATAL ANY)
 endforeach()
 
+# Everything readable by all, as a download is, whatever the umask of the
+# one who made it.
+file(CHMOD_RECURSE "${release}" FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
+     DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+file(CHMOD "${release}" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+     WORLD_READ WORLD_EXECUTE)
+
 # SHA256SUMS, as sha256sum writes it and sha256sum -c reads it.
 file(GLOB_RECURSE packages RELATIVE "${release}" "${release}/*")
 list(SORT packages)
@@ -88,4 +95,5 @@ foreach(package IN LISTS packages)
   string(APPEND sums "${sum}  ${package}\n")
 endforeach()
 file(WRITE "${release}/SHA256SUMS" "${sums}")
+file(CHMOD "${release}/SHA256SUMS" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 message(STATUS "${release}:\n${sums}")
