@@ -48,6 +48,7 @@ check() { # <name> <what> <expected> <got>
 }
 
 for row in "${rows[@]}"; do
+    # shellcheck disable=SC2034 # amd64, arm64 and armel are read as ${!arch} below
     IFS='|' read -r name amd64 arm64 armel sources chosen left_out <<<"$row"
     lists=$work/lists
     rm -rf "$lists"
@@ -57,7 +58,7 @@ for row in "${rows[@]}"; do
     done
     stanzas glibc "$sources" >"$lists/deb.example_debian_dists_stable_main_source_Sources"
     got=$("$script" choose "$lists" 2>"$work/err")
-    check "$name" "chosen" "$(printf '%s\n' $chosen)" "$got"
+    check "$name" "chosen" "${chosen// /$'\n'}" "$got"
     check "$name" "left out" "${left_out:+debian-archive: $left_out}" "$(cat "$work/err")"
 done
 

@@ -80,6 +80,7 @@ for row in "${rows[@]}"; do
         # The calls that stay in the optimised code, and the variables.
         got_lines=$(grep -o 'call void @trace_line(i32 [-0-9]*)' "$work/$name.ll" | grep -o '[-0-9]*)$' | tr -d ')' |
             sort -n | tr '\n' ' ')
+        # shellcheck disable=SC2016 # JavaScript, with its own ${}
         got=$(node -e '
             const { variables } = JSON.parse(require("fs").readFileSync(process.argv[1], "utf8"))[process.argv[2]];
             console.log(variables.map((v) => `${v.name}:${v.type}:${v.kind}:${v.bits}`).join(" "));' "$work/$name.json" "$name")
