@@ -21,11 +21,30 @@
 set(GLIBC "" CACHE PATH "A folder holding your own glibc, laid out as Debian's libc6-dev unpacks, to link instead of Debian's")
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES GLIBC)
 if(GLIBC)
+  # A relative path, typed (-DGLIBC:PATH=) or not, from the folder cmake
+  # runs in; kept absolute, for the compiler checks that read this file
+  # again in folders of their own.
   if(NOT IS_ABSOLUTE "${GLIBC}")
-    message(FATAL_ERROR "GLIBC is ${GLIBC}: give the folder of your glibc as an absolute path")
+    execute_process(COMMAND pwd OUTPUT_VARIABLE here OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    get_filename_component(GLIBC "${GLIBC}" ABSOLUTE BASE_DIR "${here}")
+    set(GLIBC "${GLIBC}" CACHE PATH "" FORCE)
   endif()
-  foreach(file usr/include/stdio.h usr/lib/${triplet}/crt1.o usr/lib/${triplet}/crti.o usr/lib/${triplet}/crtn.o
-               usr/lib/${triplet}/libc.a usr/lib/${triplet}/libm.a)
+  set(needed usr/include/stdio.h usr/lib/${triplet}/crt1.o usr/lib/${triplet}/crti.o usr/lib/${triplet}/crtn.o
+             usr/lib/${triplet}/libc.a usr/lib/${triplet}/libm.a)
+  # libm.a may be a linker script (amd64's is) that names the archives it
+  # stands for: those are needed too.
+  if(EXISTS "${GLIBC}/usr/lib/${triplet}/libm.a")
+    file(READ "${GLIBC}/usr/lib/${triplet}/libm.a" head LIMIT 64)
+    if(head MATCHES "^/\\* GNU ld script")
+      file(STRINGS "${GLIBC}/usr/lib/${triplet}/libm.a" group REGEX "^GROUP")
+      string(REGEX MATCHALL "/[^ ()]+\\.a" named "${group}")
+      foreach(archive IN LISTS named)
+        string(REGEX REPLACE "^/" "" archive "${archive}")
+        list(APPEND needed "${archive}")
+      endforeach()
+    endif()
+  endif()
+  foreach(file IN LISTS needed)
     if(NOT EXISTS "${GLIBC}/${file}")
       message(FATAL_ERROR "GLIBC is ${GLIBC}, which holds no ${file}: give a folder laid out as Debian's "
                           "libc6-dev for ${debian_arch} unpacks")
