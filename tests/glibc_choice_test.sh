@@ -22,6 +22,9 @@ rows=(
     "ordered as dpkg orders|$u9 $u10|$u9 $u10|$u9 $u10|$u9 $u10|$u10 $u9|"
     "an older gap is not reported|$u14 $u13|$u14|$u14 $u13|$u13 $u14|$u14|"
     "none whole|$u14|$u14||$u14||glibc $u14 is left out: the archive has no libc6-dev $u14 for armel"
+    # Indexes with no glibc at all: nothing is chosen, and no version is
+    # said to be left out.
+    "empty indexes||||||"
 )
 
 work=$(mktemp -d)
@@ -76,6 +79,18 @@ check "compressed, and a binNMU" "chosen" "$u13" "$got"
 check "compressed, and a binNMU" "left out" \
     "debian-archive: glibc $u14 is left out: the archive has no libc6-dev $u14 for amd64, arm64, armel" "$(cat "$work/err")"
 
-total=$((${#rows[@]} + 1))
+# An archive that cannot be reached is named as such, and nothing is
+# chosen from what was not fetched.
+printf 'deb http://127.0.0.1:9/debian bookworm main\n' >"$work/unreachable.list"
+printf 'Dir::Etc::sourcelist "%s";\nDir::Etc::sourceparts "%s";\n' "$work/unreachable.list" "$work/none.d" >"$work/apt.conf"
+if APT_CONFIG=$work/apt.conf POLISH_CONSOLE_PROGRAMS_CACHE=$work/unreachable "$script" libc amd64 >"$work/out" 2>"$work/err"; then
+    check "unreachable archive" "exit status" "a failure" "success: $(cat "$work/out")"
+else
+    check "unreachable archive" "its message" "debian-archive: apt-get update could not fetch the archive's indexes" \
+        "$(grep -o "^debian-archive: apt-get update could not fetch the archive's indexes" "$work/err" || cat "$work/err")"
+fi
+[ ! -e "$work/unreachable/apt/sources.list.fetched" ] || check "unreachable archive" "its lists" "not kept" "kept as fetched"
+
+total=$((${#rows[@]} + 3))
 echo "$((total - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]
