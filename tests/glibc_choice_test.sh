@@ -6,6 +6,7 @@
 # one is linked unless its source fails to download) and the lines that say
 # why a newer version is left out. Nothing is fetched.
 set -euo pipefail
+shopt -s inherit_errexit # and in $(…): a failing step there stops it too
 script=$(cd "$(dirname "$0")/.." && pwd)/packaging/debian-archive
 
 u13=2.36-9+deb12u13 u14=2.36-9+deb12u14 u15=2.36-9+deb12u15 u9=2.36-9+deb12u9 u10=2.36-9+deb12u10

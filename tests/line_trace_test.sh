@@ -7,6 +7,7 @@
 #
 #   line_trace_test.sh <clang++> <line_trace.so>
 set -euo pipefail
+shopt -s inherit_errexit # and in $(…): a failing step there stops it too
 clang=$1 plugin=$2
 
 # The programs, each its own <name>/main.cpp, or <name>/other.cpp where a

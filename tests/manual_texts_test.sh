@@ -9,6 +9,7 @@
 # texts in the same order, and its examples are the English ones byte for
 # byte: those are the program's, not to be translated.
 set -euo pipefail
+shopt -s inherit_errexit # and in $(…): a failing step there stops it too
 sources=$1 polish=$2
 programs=(sidekind maxpick giftgap divprompt divtest signcheck evenum)
 
