@@ -732,12 +732,30 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
         await open("sidekind");
         await enter("3 4");
         await at("Krok 8 z 8: wiersz 22. Tu program czeka na dane.");
+        // The step it waits at holds what that line has read: b, and all
+        // of the line typed, underlined.
+        await until("the step's screen", () => document.getElementById("step-screen").textContent.endsWith("3 4\nPodaj dlugosc drugiego boku Podaj dlugosc trzeciego bouk "), true);
+        const waiting = await browser.evaluate(view);
+        assert.match(waiting.values, /^a=3 b=4 c=0 /);
+        assert.equal(waiting.taken, "3 4\n"); // its line break too, skipped before c
+        assert.equal(
+          await browser.evaluate(() => getComputedStyle(document.querySelector("#step-screen .taken")).textDecorationLine),
+          "underline",
+        );
         const about = width >= 1152 ? ["#source li[aria-current]", "#variables", "#step-screen"] : ["#source li[aria-current]"];
         await browser.click("#step-first");
         for (let step = 2; step <= 5; step++) {
           await browser.click("#step-next");
-          await at(`Krok ${step} z 8: wiersz ${[0, 16, 17, 18, 19, 20][step]}, który program teraz wykona.`);
+          const text = `Krok ${step} z 8: wiersz ${[0, 16, 17, 18, 19, 20][step]}, który program teraz wykona.`;
+          await at(text);
           await until(`step ${step}: ${about.join(", ")} in view`, `(${outOfView})(${JSON.stringify(about)})`, "");
+          // Said once, as the slider's value text says it too.
+          const [said, valueText] = await browser.evaluate(() => [
+            document.getElementById("step-said").textContent,
+            document.getElementById("step-slider").getAttribute("aria-valuetext"),
+          ]);
+          assert.ok(said.startsWith(text), said);
+          assert.equal(valueText, said);
         }
       });
     }
