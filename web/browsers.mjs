@@ -171,9 +171,8 @@ async function launchWebKit() {
     async viewport(width, height) {
       const window = driver.manage().window();
       await window.setRect({ width, height });
-      let inner;
       for (let attempt = 0; attempt < 3; attempt++) {
-        inner = await driver.executeScript("return [innerWidth, innerHeight]");
+        const inner = await driver.executeScript("return [innerWidth, innerHeight]");
         if (inner[0] === width && inner[1] === height) break;
         const outer = await window.getRect();
         await window.setRect({ width: outer.width + width - inner[0], height: outer.height + height - inner[1] });

@@ -145,7 +145,6 @@ const LINES = 256;
 const LONG = 65536;
 const BOX = 8192;
 const BOXES_A_DRAW = 4;
-//
 // Text typed after the program has ended (`after`, the third of a part)
 // begins on a line of its own, so that it is not read as part of the
 // answer: it is never read, and no line break of the program's precedes it.
@@ -334,7 +333,7 @@ function schedule(s) {
     try {
       await update(s, burst);
     } catch (e) {
-      s.failed = String(e) || "?";
+      s.failed = String(e);
       if (s === session) showState(s);
     } finally {
       s.active = false;
