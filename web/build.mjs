@@ -3,32 +3,48 @@
 // variables, from the module's trace table (cmake/line-trace.cmake). Run
 // from the root of the sources:
 //
-//   node web/build.mjs [--notices=<THIRD-PARTY-NOTICES>] <version> <page.html> <module.wasm.gz> <module.trace.json> <program>...
+//   node web/build.mjs [--notices=<THIRD-PARTY-NOTICES>] [--depfile=<file>] <version> <page.html> <module.wasm.gz> <module.trace.json> <program>...
 //
 // With --notices, the page's footer holds the notices of the code of others
-// inside the module.
+// inside the module. With --depfile, it writes there, as make reads it,
+// every file the page was made from.
 // The same inputs give the same bytes.
 import { createHash } from "node:crypto";
 import { readFileSync, writeFileSync } from "node:fs";
+import { resolve } from "node:path";
+import { fileURLToPath } from "node:url";
 
 const args = process.argv.slice(2);
-const notices = args[0]?.startsWith("--notices=") ? args.shift().slice("--notices=".length) : null;
+const options = {};
+while (args[0]?.startsWith("--")) {
+  const [key, value] = args.shift().slice(2).split(/=(.*)/s);
+  options[key] = value;
+}
+const { notices = null, depfile = null } = options;
 const [version, out, module, traceTable, ...programs] = args;
-if (!traceTable || programs.length === 0) {
+if (!traceTable || programs.length === 0 || Object.keys(options).some((key) => !["notices", "depfile"].includes(key))) {
   process.stderr.write(
-    "usage: node web/build.mjs [--notices=<file>] <version> <page.html> <module.wasm.gz> <module.trace.json> <program>...\n",
+    "usage: node web/build.mjs [--notices=<file>] [--depfile=<file>] <version> <page.html> <module.wasm.gz> <module.trace.json> <program>...\n",
   );
   process.exit(2);
 }
-const read = (file) => readFileSync(file, "utf8");
+// Every file read, for the depfile: the page is made again when any changes.
+const inputs = new Set([fileURLToPath(import.meta.url)]);
+const read = (file, encoding = "utf8") => {
+  inputs.add(resolve(file));
+  return readFileSync(file, encoding);
+};
 
 // Each script whole: the modules it imports, and those they import, put
 // before it, each once and in a function of its own so that their names do
-// not meet. The page's, inline; the worker's that runs the programs, as
-// text the page starts it from.
-const importLine = /^import \{([^}]*)\} from "\.\/([a-z]+)\.mjs";\n/gm;
-function whole(file) {
-  const done = new Set();
+// not meet. The worker that runs the programs takes the runtime (the
+// modules that runner.mjs imports) and runner.mjs itself; the page takes
+// the same runtime, as a script of its own, before its own script and the
+// modules only it imports: the runtime is in the page once, and the page
+// starts the worker from its text and the runner's.
+const importLine = /^import \{([^}]*)\} from "\.\/([\w-]+)\.mjs";\n/gm;
+const moduleName = (file) => `module_${file.replace(/-/g, "_")}`;
+function whole(file, done = new Set()) {
   const parts = [];
   const inline = (text) =>
     text.replace(importLine, (_, names, imported) => {
@@ -36,17 +52,19 @@ function whole(file) {
         done.add(imported);
         const body = inline(read(`web/${imported}.mjs`));
         const exported = Array.from(body.matchAll(/^export (?:async )?(?:function\*? |const |let |class )(\w+)/gm), (m) => m[1]);
-        parts.push(`const module_${imported} = (() => {\n${body.replace(/^export /gm, "")}\nreturn {${exported.join(", ")}};\n})();\n`);
+        parts.push(`const ${moduleName(imported)} = (() => {\n${body.replace(/^export /gm, "")}\nreturn {${exported.join(", ")}};\n})();\n`);
       }
-      return `const {${names}} = module_${imported};\n`;
+      return `const {${names}} = ${moduleName(imported)};\n`;
     });
   const main = inline(read(`web/${file}.mjs`));
-  const script = parts.join("") + main;
-  if (/^import /m.test(script)) throw new Error(`web/${file}.mjs: an import not of the form import { ... } from "./name.mjs"`);
-  return script;
+  if (/^import /m.test(parts.join("") + main)) throw new Error(`web/${file}.mjs: an import not of the form import { ... } from "./name.mjs"`);
+  return { modules: parts.join(""), main, done };
 }
-const script = whole("page");
-const runner = whole("runner");
+const worker = whole("runner");
+const runtime = worker.modules;
+const runner = worker.main;
+const page = whole("page", new Set(worker.done));
+const script = page.modules + page.main;
 const style = read("web/page.css");
 
 // The module in base64, compiled when the first program opens; each
@@ -54,9 +72,10 @@ const style = read("web/page.css");
 // opened.
 const table = JSON.parse(read(traceTable));
 // In a script element, "</script" would end it, and "<!--" may hide its end.
-if (/<\/script|<!--/i.test(runner)) throw new Error("the worker's script holds </script or <!--");
+for (const [name, text] of [["the worker's script", runner], ["the runtime", runtime]])
+  if (/<\/script|<!--/i.test(text)) throw new Error(`${name} holds </script or <!--`);
 const data = [
-  `<script type="application/octet-stream" id="module">${readFileSync(module).toString("base64")}</script>`,
+  `<script type="application/octet-stream" id="module">${read(module, null).toString("base64")}</script>`,
   `<script type="text/plain" id="runner">${runner}</script>`,
   ...programs.map((name) => {
     const { source, variables } = table[name];
@@ -77,7 +96,7 @@ const icon =
 const hash = (text) => `'sha256-${createHash("sha256").update(text).digest("base64")}'`;
 const csp = [
   "default-src 'none'",
-  `script-src ${hash(script)} 'wasm-unsafe-eval'`,
+  `script-src ${hash(runtime)} ${hash(script)} 'wasm-unsafe-eval'`,
   `style-src ${hash(style)}`,
   "img-src data:",
   "worker-src blob:", // the worker that runs the programs, from its code in the page
@@ -91,6 +110,7 @@ const fill = {
   "@VERSION@": version,
   "@ICON@": `data:image/svg+xml,${encodeURIComponent(icon)}`,
   "@STYLE@": style,
+  "@RUNTIME@": runtime,
   "@SCRIPT@": script,
   "@LICENSE@": escapeHtml(read("LICENSE")),
   "@NOTICES@": notices
@@ -107,3 +127,7 @@ const html = read("web/page.html").replace(/@[A-Z]+@/g, (key) => {
   return fill[key];
 });
 writeFileSync(out, html);
+if (depfile) {
+  const escape = (path) => path.replace(/([ #\\])/g, "\\$1").replace(/\$/g, "$$$$");
+  writeFileSync(depfile, `${escape(resolve(out))}: ${Array.from(inputs, escape).join(" ")}\n`);
+}

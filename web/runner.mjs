@@ -13,12 +13,15 @@
 //     after another, each ending at its entry of `ends`); the input ends
 //     before piece `endAt`, if not null. The answer, tagged with
 //     `run`, is runOnce's (runs.mjs), or { error }.
-//   { drop }: a session that is no more.
+//   { drop }: a session that is no more: its pieces are let go, and a run
+//     of it that comes after (asked before the page knew) is answered
+//     { dropped: true } without running.
 import { Pieces, ahead, runOnce } from "./runs.mjs";
 
 let compiled = null;
 let next = null; // a fresh instance, made while the page waits for the next run
 const sessions = new Map();
+const dropped = new Set();
 
 self.onmessage = async ({ data }) => {
   if (data.module !== undefined) {
@@ -40,6 +43,9 @@ self.onmessage = async ({ data }) => {
     );
   } else if (data.drop !== undefined) {
     sessions.delete(data.drop);
+    dropped.add(data.drop);
+  } else if (dropped.has(data.session)) {
+    self.postMessage({ run: data.run, dropped: true });
   } else {
     try {
       if (!sessions.has(data.session)) sessions.set(data.session, new Pieces());

@@ -1,0 +1,75 @@
+// The runs of the page's sessions (dialogue.mjs), in the worker that
+// runs the programs (runner.mjs), or, for a short run after a pause, on the
+// page itself. Hides the worker, its run numbers, the module it compiles
+// and sends back, and the instance made ahead for the page's next run.
+import { ahead, runOnce } from "./runs.mjs";
+
+// A short run: at most SHORT_PIECES pieces, of SHORT_BYTES bytes in all,
+// which a run reads in about a millisecond. It goes on the page itself when
+// it is not part of a burst, as an answer from the worker waits for the
+// page's next frame (Chromium runs a worker's message only after the frame
+// that follows a key).
+export const SHORT_PIECES = 256;
+export const SHORT_BYTES = 16384;
+
+// `start()` makes the worker, when the first run is asked for; `module()`
+// gives the programs' module, gzipped, in base64, which the worker compiles
+// once.
+// Returns run(s, burst, variables), which resolves to a run's answer
+// (runOnce's, runs.mjs), or to null for a session dropped meanwhile, and
+// rejects when the program cannot run; and drop(s), after which the worker
+// keeps nothing of s and runs nothing more for it.
+export function client({ start, module }) {
+  let worker = null;
+  let broken = null; // why the worker stopped, if it did: no run can go then
+  let local = null; // the compiled module, sent back: { module, next }
+  const answers = new Map(); // run number: its answer's resolve and reject
+  let runs = 0;
+
+  function ask(message, transfer) {
+    if (broken) return Promise.reject(new Error(broken));
+    if (!worker) {
+      worker = start();
+      worker.onmessage = ({ data }) => {
+        if (data.compiled !== undefined) {
+          if (data.compiled) local = { module: data.compiled, next: ahead(data.compiled) };
+          return;
+        }
+        const { resolve, reject } = answers.get(data.run);
+        answers.delete(data.run);
+        if (data.error) reject(new Error(data.error));
+        else resolve(data.dropped ? null : data);
+      };
+      worker.onerror = (event) => {
+        event.preventDefault?.();
+        broken = event.message || "the worker stopped";
+        for (const { reject } of answers.values()) reject(new Error(broken));
+        answers.clear();
+      };
+      worker.postMessage({ module: module() });
+    }
+    const run = ++runs;
+    worker.postMessage({ run, ...message }, transfer);
+    return new Promise((resolve, reject) => answers.set(run, { resolve, reject }));
+  }
+
+  return {
+    run(s, burst, variables) {
+      const { pieces, name, endAt } = s;
+      if (!burst && local?.next.instance && pieces.length <= SHORT_PIECES && pieces.size <= SHORT_BYTES) {
+        const { instance } = local.next;
+        local.next = ahead(local.module);
+        return runOnce(local.module, pieces, { name, variables, endAt }, instance);
+      }
+      // The new pieces, in one buffer with where each ends: two objects to
+      // send, not thousands (20,000 sent each on its own held the page up
+      // for 20 ms).
+      const { bytes, ends } = pieces.since(s.sent);
+      s.sent = pieces.length;
+      return ask({ session: s.id, name, variables, bytes, ends, endAt }, [bytes.buffer, ends.buffer]);
+    },
+    drop(s) {
+      worker?.postMessage({ drop: s.id });
+    },
+  };
+}

@@ -1,0 +1,112 @@
+// The program's screen: draws a session's parts (transcript.mjs) as spans,
+// keeps its end (and the field, while it has the focus) in view, and
+// copies its text as it is.
+import { inNextFrame } from "./frames.mjs";
+import { lineBlocks } from "./transcript.mjs";
+
+// Many lines at once (a paste of thousands) go in blocks of LINES whole
+// lines each, which the browser lays out only when they are in view, so the
+// screen's layout does not grow with all it holds. A very long line (a
+// pasted megabyte) runs on where it begins, as any line does, for its first
+// BOX characters; the rest goes in boxes of its own, a few more each time
+// the page draws, as laying it out at once would hold the page up.
+const LINES = 256;
+const LONG = 65536;
+const BOX = 8192;
+const BOXES_A_DRAW = 4;
+
+// What a session's screen holds: its spans, whether its text ends a line,
+// and the run it shows. (Kept with the session, so that a program opened
+// again shows its screen as it was.)
+export const newScreen = () => ({ nodes: [], atLineStart: true, run: null });
+
+export function screenView(screen, input) {
+  let open = null; // the screen whose spans are on the page
+  let undrawn = []; // its spans not on the page yet, in order
+  let drawing = false;
+
+  // Puts the spans not on the page yet there, at most BOXES_A_DRAW boxes
+  // each time the page draws.
+  function draw() {
+    let boxes = 0;
+    let i = 0;
+    while (i < undrawn.length && boxes < BOXES_A_DRAW) if (undrawn[i++].classList.contains("box")) boxes++;
+    screen.append(...undrawn.splice(0, i));
+    keepInView();
+    drawing = undrawn.length > 0;
+    if (drawing) requestAnimationFrame(draw);
+  }
+
+  // The screen scrolled to its end, and, while the field has the focus, the
+  // field in view too (on a short screen, a phone or a page zoomed in, a
+  // long dialogue would push it below the fold): when the page next draws,
+  // not at once, as that would lay out the whole screen while the page
+  // cannot draw.
+  const keepInView = () =>
+    inNextFrame(keepInView, () => {
+      screen.scrollTop = screen.scrollHeight;
+      if (document.activeElement !== input) return;
+      const field = input.getBoundingClientRect();
+      if (field.bottom > window.innerHeight || field.top < 0) input.scrollIntoView({ block: "end" });
+    });
+
+  // Text copied from the screen is its text as written and typed: a browser
+  // would put a line break between the boxes of a very long line.
+  screen.addEventListener("copy", (event) => {
+    const selection = document.getSelection();
+    const ranges = Array.from({ length: selection.rangeCount }, (_, i) => selection.getRangeAt(i));
+    if (ranges.length === 0 || !event.clipboardData) return;
+    event.clipboardData.setData("text/plain", ranges.map((range) => range.toString()).join(""));
+    event.preventDefault();
+  });
+
+  return {
+    keepInView,
+    // Shows `view` (a newScreen), or none.
+    open(view) {
+      open = view;
+      undrawn = [];
+      screen.replaceChildren(...(view?.nodes ?? []));
+    },
+    // Adds parts to `view`: the program's output, and typed text, which is
+    // marked. A part of the same kind as the one before it goes into its
+    // span. Text typed after the program has ended ("after") begins on a
+    // line of its own, so that it is not read as part of the answer: it is
+    // never read, and no line break of the program's precedes it.
+    add(view, parts) {
+      const added = [];
+      let last = view.nodes.at(-1);
+      const add = (text, typed, block, apart) => {
+        if (!block && !apart && last && !last.classList.contains("box") && !last.classList.contains("lines") &&
+            last.classList.contains("typed") === typed) {
+          last.textContent += text;
+          return;
+        }
+        last = document.createElement("span");
+        if (typed) last.classList.add("typed");
+        if (block) last.classList.add(block);
+        if (apart) last.classList.add("after");
+        last.textContent = text;
+        view.nodes.push(last);
+        added.push(last);
+      };
+      for (const [text, kind] of parts) {
+        if (text === "") continue;
+        const typed = kind !== "";
+        let apart = kind === "after" && !view.atLineStart;
+        for (const [block, whole] of lineBlocks(text, view.atLineStart || apart, LINES)) {
+          if (!whole && block.length > LONG) {
+            for (let i = 0; i < block.length; i += BOX) add(block.slice(i, i + BOX), typed, i === 0 ? "" : "box", apart && i === 0);
+          } else {
+            add(block, typed, whole ? "lines" : "", apart && !whole);
+          }
+          apart = false;
+        }
+        view.atLineStart = text.endsWith("\n");
+      }
+      if (view !== open) return;
+      undrawn.push(...added);
+      if (!drawing) draw();
+    },
+  };
+}

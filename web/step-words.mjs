@@ -1,0 +1,36 @@
+// What the step by step view says of a step, in Polish: its number, its
+// line and what the program does there, the steps left out before it, the
+// values that changed since the step before, and what the program wrote on
+// the way to it. No DOM: the step view shows it, and a screen reader reads
+// it out.
+import { written } from "./transcript.mjs";
+
+// The Polish plural's three forms: 1 krok, 2 kroki, 5 kroków.
+export const plural = (n, one, few, many) =>
+  n === 1 ? one : n % 10 >= 2 && n % 10 <= 4 && (n % 100 < 12 || n % 100 > 14) ? few : many;
+
+export const SAID_OUTPUT = 200; // characters of output said at most
+
+// Step `index` of `run` (runOnce's answer, runs.mjs), whose program has
+// `variables`: { text } for the view, { said } for a screen reader, and
+// { changed }, the indexes of the variables whose values changed.
+export function stepWords(run, index, variables) {
+  const { steps } = run;
+  const step = steps[index];
+  const where = `Krok ${index + 1} z ${steps.length}`;
+  let text = step.ended
+    ? `${where}: wiersz ${step.line}. Tu program zakończył działanie.`
+    : step.waiting
+      ? `${where}: wiersz ${step.line}. Tu program czeka na dane.`
+      : `${where}: wiersz ${step.line}, który program teraz wykona.`;
+  if (run.skipped > 0 && index === steps.length - 1)
+    text += ` Przed tym krokiem pominięto ${run.skipped} ${plural(run.skipped, "krok", "kroki", "kroków")}: strona pamięta najwyżej ${run.kept} kroków.`;
+  const before = index > 0 ? steps[index - 1] : { values: step.values, written: 0 };
+  const changed = variables.flatMap((_, i) => (before.values[i] === step.values[i] ? [] : [i]));
+  let said = text;
+  if (changed.length > 0)
+    said += ` ${changed.length === 1 ? "Nowa wartość" : "Nowe wartości"}: ${changed.map((i) => `${variables[i].name} = ${step.values[i]}`).join(", ")}.`;
+  const output = written(run, before.written, step.written).trim();
+  if (output !== "") said += ` Program wypisał: „${output.length > SAID_OUTPUT ? `${output.slice(0, SAID_OUTPUT)}…` : output}”.`;
+  return { text, said, changed };
+}

@@ -1,0 +1,271 @@
+// The page's dialogue without a browser: the screen's parts (transcript.mjs),
+// the session, the paste, the runs' scheduling (dialogue.mjs), the worker
+// client (client.mjs) and the worker's sessions (runner.mjs).
+//
+//   node --test test/dialogue.test.mjs
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { BURST, Session, lineEnds, paste, scheduler } from "../dialogue.mjs";
+import { client } from "../client.mjs";
+import { lastLines, lineBlocks, transcript, written } from "../transcript.mjs";
+
+const out = (text) => ({ out: new Uint8Array(Buffer.from(text, "latin1")) });
+const typed = (typed, count = 1) => ({ typed, count });
+function session(...texts) {
+  const s = new Session("divtest", 1);
+  for (const text of texts) s.type(text);
+  return s;
+}
+
+test("the live screen: output decoded, each piece echoed once where its read begins, what was never read after the end", () => {
+  const s = session("12\n", "3\n", "za dużo\n");
+  const rows = [
+    // [events, exit status, pieces read, what the screen shows, parts]
+    [[out("Podaj a: ")], null, 0, undefined, [["Podaj a: ", ""]]],
+    [[out("Podaj a: "), typed(0), out("Podaj b: ")], null, 1, undefined, [["Podaj a: ", ""], ["12\n", "typed"], ["Podaj b: ", ""]]],
+    // a later run: only what is new, the pieces already echoed not again
+    [[out("Podaj a: "), typed(0), out("Podaj b: "), typed(0, 2), out("\xb9\x9c")], 0, 2, { events: 3, echoed: 1 },
+      [["3\n", "typed"], ["ąś", ""], ["za dużo\n", "after"]]],
+    // output after output, one part
+    [[out("a"), out("b"), typed(0, 3)], null, 3, undefined, [["ab", ""], ["12\n3\nza dużo\n", "typed"]]],
+  ];
+  for (const [events, exitStatus, read, seen, parts] of rows) {
+    const result = transcript({ events, exitStatus, read }, s.pieces, { seen });
+    assert.deepEqual(result.parts, parts);
+    assert.equal(result.seen.events, events.length);
+  }
+  // What a screen that shows everything would add: nothing.
+  const events = [out("Podaj a: "), typed(0, 2)];
+  assert.deepEqual(transcript({ events, exitStatus: null, read: 2 }, s.pieces, { seen: { events: 2, echoed: 2 } }).parts, []);
+});
+
+test("a step's screen: the pieces begun by then, the part taken marked, a letter cut in its bytes not taken yet", () => {
+  const s = session("żółw\n", "7\n", "8\n");
+  const events = [out("> "), typed(0, 3)];
+  const rows = [
+    // [begun, taken (bytes), parts]
+    [1, 0, [["> ", ""], ["żółw\n", "typed"]]],
+    [1, 2, [["> ", ""], ["ż", "typed taken"], ["ółw\n", "typed"]]],
+    [1, 3, [["> ", ""], ["ż", "typed taken"], ["ółw\n", "typed"]]],
+    [1, 4, [["> ", ""], ["żó", "typed taken"], ["łw\n", "typed"]]],
+    [1, 9, [["> ", ""], ["żółw\n", "typed taken"]]],
+    [3, 10, [["> ", ""], ["żółw\n7\n", "typed taken"], ["8\n", "typed"]]],
+    [3, 9, [["> ", ""], ["żółw\n7", "typed taken"], ["\n8\n", "typed"]]],
+    [2, 12, [["> ", ""], ["żółw\n7\n", "typed taken"]]],
+  ];
+  for (const [begun, taken, parts] of rows)
+    assert.deepEqual(transcript({ events, exitStatus: null, read: 0 }, s.pieces, { step: { events: 2, begun, taken } }).parts, parts,
+      `begun ${begun}, taken ${taken}`);
+  // Before the read, no echo; a step never shows what was not read.
+  assert.deepEqual(transcript({ events, exitStatus: 0, read: 1 }, s.pieces, { step: { events: 1, begun: 0, taken: 0 } }).parts, [["> ", ""]]);
+});
+
+test("the last lines of a screen", () => {
+  const rows = [
+    // [parts, lines, chars, result]
+    [[["a\nb\n", ""]], 5, 100, [["a\nb\n", ""]]],
+    [[["a\nb\nc\n", ""]], 2, 100, [["(…)\n", ""], ["b\nc\n", ""]]],
+    // (lines: the line breaks kept, after which the line the screen ends on)
+    [[["a\n", ""], ["b\n", "typed"], ["c", ""]], 1, 100, [["(…)\n", ""], ["b\n", "typed"], ["c", ""]]],
+    [[["a\n", ""], ["b\n", "typed"], ["c", ""]], 2, 100, [["a\n", ""], ["b\n", "typed"], ["c", ""]]],
+    [[["a\n", ""], ["b\n", "typed"], ["c", ""]], 0, 100, [["(…)\n", ""], ["c", ""]]],
+    [[["0123456789", ""]], 5, 4, [["(…)", ""], ["6789", ""]]],
+    [[["01\n", ""], ["2345", "typed"]], 5, 6, [["(…)", ""], ["1\n", ""], ["2345", "typed"]]],
+    [[["0123", ""]], 5, 4, [["0123", ""]]],
+    [[], 5, 4, []],
+  ];
+  for (const [parts, lines, chars, result] of rows)
+    assert.deepEqual(lastLines(structuredClone(parts), lines, chars), result, JSON.stringify([parts, lines, chars]));
+});
+
+test("a part's blocks of whole lines", () => {
+  const rows = [
+    ["a\nb\nc\nd\ne", true, [["a\nb\n", true], ["c\nd\n", true], ["e", false]]],
+    ["a\nb\nc", true, [["a\nb\n", true], ["c", false]]],
+    ["a\n", true, [["a\n", false]]],
+    ["x\na\nb\n", false, [["x\n", false], ["a\nb\n", true]]],
+    ["xyz", false, [["xyz", false]]],
+    ["", true, []],
+  ];
+  for (const [text, atLineStart, blocks] of rows) assert.deepEqual([...lineBlocks(text, atLineStart, 2)], blocks, JSON.stringify(text));
+});
+
+test("what the program wrote between two counts of its bytes", () => {
+  const run = { events: [out("ab"), typed(0), out("c\xb9d")] };
+  assert.equal(written(run, 0, 5), "abcąd");
+  assert.equal(written(run, 1, 4), "bcą");
+  assert.equal(written(run, 2, 2), "");
+});
+
+test("typing: a piece a line, text after the last line break one more, Ctrl+D's end once", () => {
+  const s = session();
+  assert.equal(s.type("1\n2\n3"), true);
+  assert.equal(s.pieces.length, 3);
+  assert.deepEqual([0, 1, 2].map((i) => s.pieces.text(i, i + 1)), ["1\n", "2\n", "3"]);
+  s.type("ą\n", { end: true });
+  s.type("", { end: true });
+  assert.equal(s.endAt, 4);
+  assert.deepEqual(Array.from(s.pieces.get(3)), [0xc4, 0x85, 10]);
+  assert.deepEqual(lineEnds("a\nb", "\n"), [2, 3]);
+  assert.deepEqual(lineEnds("", "\n"), []);
+  s.answered({ exitStatus: 0, steps: [{}], events: [] });
+  assert.equal(s.type("x\n"), false);
+  assert.equal(s.pieces.length, 4);
+});
+
+test("a paste: its lines entered, the rest left in the field, or all sent at once where the field would be too long", () => {
+  const rows = [
+    // [value, selection, pasted, limit, result]
+    ["xy", [1, 1], "abc", 10, null],
+    ["xy", [2, 2], "abcdefgh", 10, null],
+    ["xy", [1, 1], "a\nb", 10, { send: "xa\n", field: "by", caret: 1, whole: false }],
+    ["hello", [1, 4], "X\r\nY\rZ\n", 10, { send: "hX\nY\nZ\n", field: "o", caret: 0, whole: false }],
+    ["abc", [3, 3], "defgh", 7, { send: "abcdefgh", field: "", caret: 0, whole: true }],
+    ["", [0, 0], "a\nbcdef", 4, { send: "a\nbcdef", field: "", caret: 0, whole: true }],
+    ["", [0, 0], "a\nbcd", 4, { send: "a\n", field: "bcd", caret: 3, whole: false }],
+  ];
+  for (const [value, [start, end], pasted, limit, result] of rows)
+    assert.deepEqual(paste(value, start, end, pasted, limit), result, JSON.stringify([value, pasted]));
+});
+
+// A scheduler whose clock and next task the test moves.
+function harness() {
+  const log = [];
+  const tasks = [];
+  const t = { now: 1000, log, runs: [], shown: 0 };
+  t.schedule = scheduler({
+    now: () => t.now,
+    nextTask: () => new Promise((resolve) => tasks.push(resolve)),
+    run: (s, burst) =>
+      new Promise((resolve, reject) => {
+        log.push(`run ${s.pieces.length}${burst ? " burst" : ""}`);
+        t.runs.push({ resolve, reject });
+      }),
+    shown: () => t.shown++,
+  });
+  t.task = async () => {
+    while (tasks.length) tasks.shift()();
+    await settle();
+  };
+  return t;
+}
+const settle = () => new Promise((resolve) => setImmediate(resolve));
+const answer = (exitStatus = null) => ({ exitStatus, steps: [{}], events: [] });
+
+test("runs: at once after a pause, a burst's run after the next task with all typed meanwhile, none after the end", async () => {
+  const t = harness();
+  const s = session("1\n");
+  t.schedule(s);
+  await settle();
+  assert.deepEqual(t.log, ["run 1"]); // after a pause: at once
+  s.type("2\n");
+  t.schedule(s); // while the run is going: a burst
+  s.type("3\n");
+  t.schedule(s); // still the same run
+  t.runs.shift().resolve(answer());
+  await settle();
+  assert.deepEqual(t.log, ["run 1"]);
+  await t.task();
+  assert.deepEqual(t.log, ["run 1", "run 3 burst"]);
+  t.now += BURST - 1;
+  t.runs.shift().resolve(answer());
+  await settle();
+  s.type("4\n");
+  t.schedule(s); // within BURST of the last run's end
+  await settle();
+  assert.equal(t.log.length, 2);
+  await t.task();
+  assert.equal(t.log.at(-1), "run 4 burst");
+  t.runs.shift().resolve(answer(3));
+  await settle();
+  assert.equal(s.state, "ended");
+  assert.equal(s.exitStatus, 3);
+  t.now += 1000;
+  s.type("5\n");
+  t.schedule(s);
+  await t.task();
+  assert.equal(t.log.length, 3);
+  assert.equal(t.shown, 3);
+});
+
+test("runs: a pause of BURST ms is not a burst", async () => {
+  const t = harness();
+  const s = session("1\n");
+  s.lastRun = t.now - BURST;
+  t.schedule(s);
+  await settle();
+  assert.deepEqual(t.log, ["run 1"]);
+});
+
+test("runs: a failure is the session's, said once", async () => {
+  const t = harness();
+  const s = session("1\n");
+  t.schedule(s);
+  await settle();
+  t.runs.shift().reject(new Error("no memory"));
+  await settle();
+  assert.equal(s.state, "failed");
+  assert.equal(s.failure, "Error: no memory");
+  assert.equal(t.shown, 1);
+  t.schedule(s);
+  await t.task();
+  assert.equal(t.log.length, 1);
+});
+
+test("a restart during a burst: the dropped session runs no more, and an answer in flight is let go", async () => {
+  const t = harness();
+  const s = session("1\n");
+  t.schedule(s);
+  await settle();
+  s.type("2\n");
+  t.schedule(s); // chained, waiting for the next task
+  s.drop();
+  t.runs.shift().resolve(answer()); // the run in flight answers after the drop
+  await settle();
+  await t.task();
+  assert.deepEqual(t.log, ["run 1"]);
+  assert.equal(s.state, "dropped");
+  assert.equal(s.run, null);
+  assert.equal(t.shown, 0);
+});
+
+// A worker that keeps what it is sent and answers as the test says.
+function fakeWorker() {
+  const worker = { sent: [], postMessage: (message) => worker.sent.push(message) };
+  worker.answer = (data) => worker.onmessage({ data });
+  return worker;
+}
+
+test("the worker client: the new pieces only, a dropped session's answer let go, a worker that stopped fails every run", async () => {
+  const workers = [];
+  const runs = client({ start: () => workers[workers.push(fakeWorker()) - 1], module: () => "MODULE" });
+  const s = session("1\n", "2\n");
+  const first = runs.run(s, true, []);
+  const [worker] = workers;
+  assert.deepEqual(worker.sent[0], { module: "MODULE" });
+  assert.deepEqual(Array.from(worker.sent[1].ends), [2, 4]);
+  worker.answer({ run: worker.sent[1].run, events: [], exitStatus: null });
+  assert.deepEqual(await first, { run: 1, events: [], exitStatus: null });
+  s.type("3\n");
+  const second = runs.run(s, true, []);
+  assert.deepEqual(Array.from(worker.sent[2].bytes), [0x33, 10]); // only the new piece
+  runs.drop(s);
+  assert.deepEqual(worker.sent[3], { drop: 1 });
+  worker.answer({ run: worker.sent[2].run, dropped: true });
+  assert.equal(await second, null);
+  const third = runs.run(session("x\n"), true, []);
+  worker.onerror({ message: "out of memory" });
+  await assert.rejects(third, /out of memory/);
+  await assert.rejects(runs.run(session("y\n"), true, []), /out of memory/);
+  assert.equal(workers.length, 1);
+});
+
+test("the worker: a run of a dropped session is answered without running and keeps nothing", async () => {
+  const posted = [];
+  globalThis.self = { postMessage: (message) => posted.push(message) };
+  await import("../runner.mjs");
+  const { onmessage } = globalThis.self;
+  await onmessage({ data: { drop: 7 } });
+  await onmessage({ data: { run: 1, session: 7, name: "divtest", variables: [], bytes: new Uint8Array(), ends: new Uint32Array(), endAt: null } });
+  assert.deepEqual(posted, [{ run: 1, dropped: true }]);
+});
