@@ -347,12 +347,21 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       await browser.press("Control+d");
       await ended();
       await screenShows("Sprawdzamy czy liczba jest parzysta\n7liczba nieparzysta");
-
-      await open("signcheck");
-      await browser.press("Control+d");
-      await ended();
-      await screenShows("jest to zero");
     });
+
+    // Wherever the focus is in the program's part of the page.
+    for (const [where, focus] of [
+      ["in the field", async () => {}],
+      ["on the screen", () => browser.evaluate(() => document.getElementById("screen").focus())],
+      ["on the page, after a click on the program's text", () => browser.click("#screen-label")],
+    ])
+      test(`Ctrl+D on an empty field ends the input, the focus ${where}`, async () => {
+        await open("signcheck");
+        await focus();
+        await browser.press("Control+d");
+        await ended();
+        await screenShows("jest to zero");
+      });
 
     test("the end-of-input button ends the input", async () => {
       await open("maxpick");
@@ -376,15 +385,29 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
     test("a line entered after a pause is answered at once, before anything else runs on the page", async () => {
       await open("sidekind");
       await new Promise((resolve) => setTimeout(resolve, 500)); // a pause, as a learner types
-      // The line entered, then only the page's own promises settled: a task
-      // (a message from a worker, a timer, a frame) would come after it.
-      const shown = await browser.evaluate(async () => {
-        document.getElementById("input").value = "3 4 5";
-        document.getElementById("line").requestSubmit();
-        for (let i = 0; i < 100; i++) await Promise.resolve();
-        return document.getElementById("screen").textContent;
-      });
-      assert.equal(shown, `${native("sidekind", ["3 4 5"]).replace("boku ", "boku 3 4 5\n")}`);
+      // The line entered, and the answer on the screen before any task (a
+      // message from a worker, a timer, a frame) has run: two tasks queued
+      // beside it say whether one has.
+      const expected = native("sidekind", ["3 4 5"]).replace("boku ", "boku 3 4 5\n");
+      const { shown, taskRan } = await browser.evaluate(
+        (expected) =>
+          new Promise((resolve) => {
+            const screen = document.getElementById("screen");
+            let taskRan = false;
+            const channel = new MessageChannel();
+            channel.port1.onmessage = () => (taskRan = true);
+            channel.port2.postMessage(0);
+            setTimeout(() => (taskRan = true), 0);
+            new MutationObserver(() => {
+              if (screen.textContent === expected) resolve({ shown: screen.textContent, taskRan });
+            }).observe(screen, { childList: true, subtree: true, characterData: true });
+            document.getElementById("input").value = "3 4 5";
+            document.getElementById("line").requestSubmit();
+          }),
+        expected,
+      );
+      assert.equal(shown, expected);
+      assert.equal(taskRan, false, "a task ran before the answer showed");
     });
 
     // Through the clipboard, as a learner pastes: copied from a text box put
@@ -525,22 +548,6 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
         "Nie ma programu „SIDEKIND”. Wybierz jeden z programów z listy: sidekind, maxpick, giftgap, divprompt, divtest, signcheck, evenum.",
       );
       assert.equal(await browser.evaluate(openProgram), "");
-    });
-
-    test("Ctrl+D ends the input with the focus on the screen", async () => {
-      await open("signcheck");
-      await browser.evaluate(() => document.getElementById("screen").focus());
-      await browser.press("Control+d");
-      await ended();
-      await screenShows("jest to zero");
-    });
-
-    test("Ctrl+D after a click on the program's text", async () => {
-      await open("signcheck");
-      await browser.click("#screen-label");
-      await browser.press("Control+d");
-      await ended();
-      await screenShows("jest to zero");
     });
 
     test("keys and a paste after the end start nothing: what is typed shows, marked as typed, after the answer", async () => {
