@@ -1,6 +1,6 @@
 // The line trace of the programs built for WebAssembly: the steps that
 // `node run.mjs --steps` lists for a dialogue with each program; and how
-// web/steps.mjs writes values and bounds the steps it keeps.
+// web/values.mjs writes values, and web/steps.mjs bounds the steps it keeps.
 //
 //   WASM_MODULE=<the module of the programs, .wasm> node --test test/steps.test.mjs
 //
@@ -9,7 +9,8 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
-import { MAX_STEPS, recordSteps, showValue } from "../steps.mjs";
+import { MAX_STEPS, recordSteps } from "../steps.mjs";
+import { showValue } from "../values.mjs";
 
 const { WASM_MODULE } = process.env;
 const run = new URL("../run.mjs", import.meta.url).pathname;
