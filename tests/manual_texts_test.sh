@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The programs' own texts as the manual pages quote them:
 #
-#   manual_texts_test.sh <sources> <folder of the Polish pages>
+#   manual_texts_test.sh <sources> <folder of the Polish pages> <program>...
 #
 # Each text an English page quotes (.Dq) is one the program writes: it
 # stands in a string literal of the program's main.cpp, as written there
@@ -11,7 +11,9 @@
 set -euo pipefail
 shopt -s inherit_errexit # and in $(…): a failing step there stops it too
 sources=$1 polish=$2
-programs=(sidekind maxpick giftgap divprompt divtest signcheck evenum)
+shift 2
+programs=("$@")
+[ ${#programs[@]} -gt 0 ] || { echo "usage: $0 <sources> <folder of the Polish pages> <program>..." >&2; exit 2; }
 
 # literals <program>: each string literal of its main.cpp, with the literals
 # that follow it directly joined to it, C escapes as written.

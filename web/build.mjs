@@ -13,6 +13,7 @@ import { createHash } from "node:crypto";
 import { readFileSync, writeFileSync } from "node:fs";
 import { resolve } from "node:path";
 import { fileURLToPath } from "node:url";
+import { MAX_STEPS } from "./steps.mjs";
 
 const args = process.argv.slice(2);
 const options = {};
@@ -120,9 +121,21 @@ const fill = {
       `<pre lang="en">${escapeHtml(read(notices))}</pre>\n</details>`
     : "",
   "@PROGRAMS@": data.join("\n"),
+  "@MAX_STEPS@": String(MAX_STEPS),
 };
 if (/<\/script/i.test(script)) throw new Error("the script holds </script");
-const html = read("web/page.html").replace(/@[A-Z]+@/g, (key) => {
+// The list of programs, in the order the build gives them (CMake's list),
+// each with the words page.html has for it.
+let template = read("web/page.html");
+const items = new Map(
+  Array.from(template.matchAll(/^<li><button type="button" data-program="([^"]+)">.*<\/li>\n/gm), ([item, name]) => [name, item]),
+);
+const undescribed = programs.filter((name) => !items.has(name));
+const unmade = Array.from(items.keys()).filter((name) => !programs.includes(name));
+if (undescribed.length > 0 || unmade.length > 0)
+  throw new Error(`web/page.html: ${[...undescribed.map((name) => `no words for ${name}`), ...unmade.map((name) => `${name} is not built`)].join("; ")}`);
+template = template.replace(/(<ul id="programs">\n)(?:<li>.*\n)*/, (_, start) => start + programs.map((name) => items.get(name)).join(""));
+const html = template.replace(/@[A-Z_]+@/g, (key) => {
   if (!(key in fill)) throw new Error(`web/page.html: unknown ${key}`);
   return fill[key];
 });

@@ -3,7 +3,10 @@
 // what the native program writes for the same input.
 //
 //   PAGE=<the built .html> NATIVE_PROGRAMS=<folder of native programs> \
-//     [ENGINES=chromium,firefox,webkit] node --test test/
+//     PROGRAMS="<the programs, in the build's order>" \
+//     [ENGINES=chromium,firefox,webkit] node --test test/page.test.mjs
+//
+// (CTest gives them all, from the build.)
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
@@ -13,9 +16,12 @@ import { join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
 import { engines, launch } from "../browsers.mjs";
 
-const { PAGE, NATIVE_PROGRAMS, ENGINES } = process.env;
-if (!PAGE || !NATIVE_PROGRAMS)
-  throw new Error("set PAGE to the built page and NATIVE_PROGRAMS to a folder holding the native programs");
+const { PAGE, NATIVE_PROGRAMS, ENGINES, PROGRAMS } = process.env;
+if (!PAGE || !NATIVE_PROGRAMS || !PROGRAMS)
+  throw new Error(
+    "set PAGE to the built page, NATIVE_PROGRAMS to a folder holding the native programs, and PROGRAMS to their names, in order",
+  );
+const programs = PROGRAMS.split(" ");
 const pageUrl = pathToFileURL(resolve(PAGE)).href;
 
 // Each program's dialogue: the prompt that must be on the screen last before
@@ -105,7 +111,7 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       await browser.open("about:blank");
       await browser.open(pageUrl);
       const names = await browser.evaluate(() => Array.from(document.querySelectorAll("#programs button"), (b) => b.dataset.program));
-      assert.deepEqual(names, ["sidekind", "maxpick", "giftgap", "divprompt", "divtest", "signcheck", "evenum"]);
+      assert.deepEqual(names, programs);
       assert.equal(await browser.evaluate(() => document.getElementById("program").hidden), true);
       // Until its first run has answered, the program is said to be starting.
       const starting = await browser.evaluate(() => {
@@ -545,7 +551,7 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       await until(
         "the notice",
         () => !document.getElementById("notice").hidden && document.getElementById("notice").textContent,
-        "Nie ma programu „SIDEKIND”. Wybierz jeden z programów z listy: sidekind, maxpick, giftgap, divprompt, divtest, signcheck, evenum.",
+        `Nie ma programu „SIDEKIND”. Wybierz jeden z programów z listy: ${programs.join(", ")}.`,
       );
       assert.equal(await browser.evaluate(openProgram), "");
     });
@@ -597,7 +603,7 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       await until(
         "the notice",
         () => !document.getElementById("notice").hidden && document.getElementById("notice").textContent,
-        "Nie ma programu „%”. Wybierz jeden z programów z listy: sidekind, maxpick, giftgap, divprompt, divtest, signcheck, evenum.",
+        `Nie ma programu „%”. Wybierz jeden z programów z listy: ${programs.join(", ")}.`,
       );
       assert.equal(await browser.evaluate(() => document.activeElement.id), "notice");
       await new Promise((resolve) => setTimeout(resolve, 300));
