@@ -1,0 +1,28 @@
+// Mutation testing of the page's logic: `npm run mutate`. Stryker changes
+// the modules below one small fault at a time (a mutant) and runs the Node
+// tests on each; a mutant no test fails on survives, and is either a test
+// row to add or a change that makes no difference. The report says which.
+// The dialogues with the programs need the module: WASM_MODULE=<.wasm>.
+export default {
+  testRunner: "tap",
+  plugins: ["@stryker-mutator/tap-runner"],
+  tap: { testFiles: ["test/dialogue.test.mjs", "test/steps.test.mjs", "test/run.test.mjs"] },
+  mutate: [
+    "dialogue.mjs",
+    "client.mjs",
+    "transcript.mjs",
+    "step-words.mjs",
+    "runs.mjs",
+    "wasi.mjs",
+    "steps.mjs",
+    "values.mjs",
+    "runner.mjs",
+  ],
+  coverageAnalysis: "perTest",
+  reporters: ["clear-text", "progress", "html"],
+  htmlReporter: { fileName: "reports/mutation/index.html" },
+  thresholds: { high: 95, low: 90, break: 90 },
+  concurrency: 2,
+  tempDirName: ".stryker-tmp",
+  cleanTempDir: "always",
+};
