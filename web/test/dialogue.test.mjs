@@ -2,12 +2,17 @@
 // the session, the paste, the runs' scheduling (dialogue.mjs), the worker
 // client (client.mjs) and the worker's sessions (runner.mjs).
 //
-//   node --test test/dialogue.test.mjs
+//   [WASM_MODULE=<the module of the programs, .wasm>] node --test test/dialogue.test.mjs
+//
+// The runs with the programs themselves are skipped without WASM_MODULE.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { BURST, Session, lineEnds, paste, scheduler } from "../dialogue.mjs";
 import { client } from "../client.mjs";
 import { lastLines, lineBlocks, transcript, written } from "../transcript.mjs";
+import { runOnce } from "../runs.mjs";
+import { readFileSync } from "node:fs";
+import { gzipSync } from "node:zlib";
 
 const out = (text) => ({ out: new Uint8Array(Buffer.from(text, "latin1")) });
 const typed = (typed, count = 1) => ({ typed, count });
@@ -268,4 +273,110 @@ test("the worker: a run of a dropped session is answered without running and kee
   await onmessage({ data: { drop: 7 } });
   await onmessage({ data: { run: 1, session: 7, name: "divtest", variables: [], bytes: new Uint8Array(), ends: new Uint32Array(), endAt: null } });
   assert.deepEqual(posted, [{ run: 1, dropped: true }]);
+});
+
+// With the programs' module (WASM_MODULE), in this process: the runs
+// themselves (runs.mjs, wasi.mjs, steps.mjs), as the page and its worker
+// make them.
+const { WASM_MODULE } = process.env;
+const withModule = { skip: !WASM_MODULE && "needs WASM_MODULE" };
+let compiled = null;
+let table = null;
+async function module() {
+  compiled ??= WebAssembly.compile(readFileSync(WASM_MODULE));
+  table ??= JSON.parse(readFileSync(WASM_MODULE.replace(/\.wasm$/, ".trace.json"), "utf8"));
+  return compiled;
+}
+async function runOf(name, texts, { endAt = null } = {}) {
+  const s = session(...texts);
+  s.name = name;
+  const answer = await runOnce(await module(), s.pieces, { name, variables: table[name].variables, endAt }, undefined);
+  return { s, answer, screen: transcript(answer, s.pieces).parts.map(([text]) => text).join("") };
+}
+const latin = (bytes) => Buffer.from(bytes).toString("latin1");
+
+test("a run: the program's output, the pieces it reads echoed where it reads them, and where it waits", withModule, async () => {
+  const { s, answer, screen } = await runOf("sidekind", ["3 4\n"]);
+  assert.equal(answer.exitStatus, null);
+  assert.equal(answer.read, 1);
+  assert.equal(
+    screen,
+    "Podaj dlugosci bokow trojkata\nPodaj dlugosc pierwszego boku 3 4\nPodaj dlugosc drugiego boku Podaj dlugosc trzeciego bouk ",
+  );
+  // one piece read in two reads: one event
+  assert.deepEqual(answer.events.filter((event) => !event.out), [{ typed: 0, count: 1 }]);
+  const waiting = answer.steps.at(-1);
+  assert.equal(waiting.waiting, true);
+  assert.equal(waiting.taken, s.pieces.size);
+  assert.equal(answer.steps.at(0).begun, 0);
+  assert.ok(answer.steps.every((step, i) => i === 0 || step.events >= answer.steps[i - 1].events));
+
+  const ended = await runOf("sidekind", ["3 4\n", "5\n", "6\n"]);
+  assert.equal(ended.answer.exitStatus, 0);
+  assert.equal(ended.answer.read, 2);
+  assert.equal(ended.answer.steps.at(-1).ended, true);
+  // (what was never read follows the answer; the screen puts it on a line of its own)
+  assert.ok(ended.screen.endsWith("bouk 5\nJest to trojkat roznoboczny\nPole wynosi 66\n"), ended.screen);
+});
+
+test("a run: the input's end where Ctrl+D put it, and text without a line break", withModule, async () => {
+  const ended = await runOf("signcheck", [], { endAt: 0 });
+  assert.equal(ended.answer.exitStatus, 0);
+  assert.match(ended.screen, /jest to zero/);
+  const partial = await runOf("evenum", ["7"]);
+  assert.equal(partial.answer.exitStatus, null); // the number might go on
+  const whole = await runOf("evenum", ["7"], { endAt: 1 });
+  assert.equal(whole.answer.exitStatus, 0);
+  assert.equal(whole.screen, "Sprawdzamy czy liczba jest parzysta\n7liczba nieparzysta");
+  assert.equal(latin(whole.answer.events.at(-1).out), "liczba nieparzysta");
+});
+
+test("the worker: runs of two sessions apart, and a dropped session's run answered without running", withModule, async () => {
+  const posted = [];
+  globalThis.self = { postMessage: (message) => posted.push(message) };
+  await import(`../runner.mjs?${Date.now()}`);
+  const { onmessage } = globalThis.self;
+  const gz = gzipSync(readFileSync(WASM_MODULE)).toString("base64");
+  await module();
+  await onmessage({ data: { module: gz } });
+  const piece = (text) => ({ bytes: new TextEncoder().encode(text), ends: new Uint32Array([new TextEncoder().encode(text).length]) });
+  const ask = (run, session, name, text) =>
+    onmessage({ data: { run, session, name, variables: table[name].variables, endAt: null, ...piece(text) } });
+  await ask(1, 1, "evenum", "7\n");
+  await ask(2, 2, "signcheck", "-5\n");
+  await ask(3, 1, "evenum", "8\n"); // the program had ended: the same answer
+  await onmessage({ data: { drop: 2 } });
+  await ask(4, 2, "signcheck", "5\n");
+  const answers = posted.filter((message) => message.run !== undefined);
+  assert.deepEqual(answers.map((answer) => [answer.run, answer.exitStatus, answer.dropped]), [
+    [1, 0, undefined],
+    [2, 0, undefined],
+    [3, 0, undefined],
+    [4, undefined, true],
+  ]);
+  assert.equal(latin(answers[1].events.at(-1).out), "liczba ujemna");
+  assert.equal(answers[2].read, 1);
+});
+
+test("the worker client: a short run after a pause on the page itself, a long one or a burst in the worker", withModule, async () => {
+  const worker = fakeWorker();
+  const runs = client({ start: () => worker, module: () => "" });
+  const s = session("7\n");
+  s.name = "evenum";
+  const { variables } = table.evenum ?? (await module(), table.evenum);
+  const first = runs.run(s, false, variables); // no module yet: the worker
+  worker.answer({ compiled: await module() });
+  worker.answer({ run: worker.sent.at(-1).run, events: [], exitStatus: null });
+  await first;
+  await new Promise((resolve) => setTimeout(resolve, 100)); // the instance made ahead
+  const sent = worker.sent.length;
+  const local = await runs.run(s, false, variables);
+  assert.equal(worker.sent.length, sent);
+  assert.equal(local.exitStatus, 0);
+  runs.run(s, true, variables); // a burst
+  assert.equal(worker.sent.length, sent + 1);
+  for (let i = 0; i < 256; i++) s.type("1\n");
+  runs.run(s, false, variables); // 257 pieces: too long for the page
+  assert.equal(worker.sent.length, sent + 2);
+  assert.equal(worker.sent.at(-1).ends.length, 256); // the pieces the worker had not had
 });
