@@ -124,7 +124,7 @@ function leave() {
   if (session) session.draft = input.value;
 }
 
-async function open(name, { fromAddress = false } = {}) {
+function open(name, { fromAddress = false } = {}) {
   leave();
   if (!sessions.has(name)) sessions.set(name, newSession(name));
   const s = (session = sessions.get(name));
