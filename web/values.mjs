@@ -77,7 +77,8 @@ function shortest(m, e, boundary) {
 }
 
 // d · 10^k as JavaScript writes numbers: plainly from 1e-7 up to 1e21,
-// otherwise as 1.5e+30.
+// otherwise as 1.5e+30. (d may end with a zero where rounding up carried
+// into a new digit: 10 · 10^-321 is 1e-320.)
 function writeDecimal(d, k) {
   let digits = d.toString();
   while (digits.length > 1 && digits.endsWith("0")) {

@@ -8,9 +8,10 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { BURST, Session, lineEnds, paste, scheduler } from "../dialogue.mjs";
-import { client } from "../client.mjs";
+import { SHORT_BYTES, SHORT_PIECES, client } from "../client.mjs";
 import { lastLines, lineBlocks, transcript, written } from "../transcript.mjs";
 import { runOnce } from "../runs.mjs";
+import { SAID_OUTPUT, plural, stepWords } from "../step-words.mjs";
 import { readFileSync } from "node:fs";
 import { gzipSync } from "node:zlib";
 
@@ -379,4 +380,237 @@ test("the worker client: a short run after a pause on the page itself, a long on
   runs.run(s, false, variables); // 257 pieces: too long for the page
   assert.equal(worker.sent.length, sent + 2);
   assert.equal(worker.sent.at(-1).ends.length, 256); // the pieces the worker had not had
+});
+
+test("what a step says: its number and line, what the program does there, the steps left out, what changed and what it wrote", () => {
+  const variables = [{ name: "a" }, { name: "b" }];
+  const step = (line, values, written, more = {}) => ({ line, values, written, ...more });
+  const run = {
+    events: [out("Podaj a: "), typed(0), out(` ${"x".repeat(250)}\n`), out("  \n")],
+    steps: [
+      step(9, ["0", "0"], 0),
+      step(10, ["12", "0"], 9),
+      step(11, ["1", "2"], 9),
+      step(12, ["1", "2"], 261),
+      step(13, ["1", "2"], 264, { waiting: true }),
+    ],
+    skipped: 0,
+    kept: 1000,
+  };
+  const rows = [
+    [0, "Krok 1 z 5: wiersz 9, który program teraz wykona.", "", []],
+    [1, "Krok 2 z 5: wiersz 10, który program teraz wykona.", " Nowa wartość: a = 12. Program wypisał: „Podaj a:”.", [0]],
+    [2, "Krok 3 z 5: wiersz 11, który program teraz wykona.", " Nowe wartości: a = 1, b = 2.", [0, 1]],
+    [3, "Krok 4 z 5: wiersz 12, który program teraz wykona.", ` Program wypisał: „${"x".repeat(200)}…”.`, []],
+    [4, "Krok 5 z 5: wiersz 13. Tu program czeka na dane.", "", []],
+  ];
+  for (const [index, text, said, changed] of rows) {
+    const words = stepWords(run, index, variables);
+    assert.deepEqual(words, { text, said: text + said, changed }, `step ${index + 1}`);
+  }
+  const ended = { ...run, steps: [...run.steps.slice(0, 4), step(14, ["1", "2"], 264, { ended: true })], skipped: 22 };
+  assert.equal(
+    stepWords(ended, 4, variables).text,
+    "Krok 5 z 5: wiersz 14. Tu program zakończył działanie. Przed tym krokiem pominięto 22 kroki: strona pamięta najwyżej 1000 kroków.",
+  );
+  assert.equal(stepWords(ended, 3, variables).text, "Krok 4 z 5: wiersz 12, który program teraz wykona."); // said at the last step only
+  // exactly SAID_OUTPUT characters: said whole
+  const exact = { ...run, events: [out("y".repeat(SAID_OUTPUT))], steps: [step(1, [], 0), step(2, [], SAID_OUTPUT)] };
+  assert.equal(stepWords(exact, 1, []).said, `Krok 2 z 2: wiersz 2, który program teraz wykona. Program wypisał: „${"y".repeat(SAID_OUTPUT)}”.`);
+});
+
+test("the Polish plural", () => {
+  const forms = (n) => plural(n, "krok", "kroki", "kroków");
+  const rows = [[1, "krok"], [2, "kroki"], [4, "kroki"], [5, "kroków"], [11, "kroków"], [12, "kroków"], [14, "kroków"],
+    [21, "kroków"], [22, "kroki"], [24, "kroki"], [25, "kroków"], [112, "kroków"], [122, "kroki"], [0, "kroków"]];
+  for (const [n, form] of rows) assert.equal(forms(n), form, String(n));
+});
+
+test("a session: as it begins, where a run leaves it, and nothing after it has ended, failed or been dropped", () => {
+  const s = new Session("evenum", 3);
+  assert.deepEqual(
+    { draft: s.draft, note: s.note, seen: s.seen, jumped: s.jumped, state: s.state, endAt: s.endAt, run: s.run, live: s.live },
+    { draft: "", note: "", seen: { events: 0, echoed: 0 }, jumped: false, state: "starting", endAt: null, run: null, live: true },
+  );
+  s.type("1\n");
+  assert.equal(s.endAt, null); // a line alone does not end the input
+  s.type("2", { end: true });
+  s.type("3", { end: true }); // the input had ended already: where stays
+  assert.equal(s.endAt, 2);
+  const steps = (n) => Array.from({ length: n }, () => ({}));
+  s.answered({ exitStatus: null, steps: steps(3), events: [] });
+  assert.deepEqual([s.state, s.shownStep, s.jumped], ["waiting", 2, false]);
+  s.answered({ exitStatus: null, steps: steps(4), events: [] }); // the view was at the last step
+  assert.deepEqual([s.shownStep, s.jumped], [3, false]);
+  s.shownStep = 1; // the learner went back
+  s.answered({ exitStatus: null, steps: steps(5), events: [] });
+  assert.deepEqual([s.shownStep, s.jumped], [4, true]);
+  s.answered({ exitStatus: 1, steps: steps(6), events: [] });
+  assert.deepEqual([s.state, s.exitStatus, s.live], ["ended", 1, false]);
+  s.answered({ exitStatus: null, steps: steps(7), events: [] });
+  s.fail("late");
+  assert.deepEqual([s.state, s.shownStep, s.failure], ["ended", 5, null]);
+  const failed = new Session("evenum", 4);
+  failed.fail("no memory");
+  failed.answered({ exitStatus: 0, steps: steps(1), events: [] });
+  assert.deepEqual([failed.state, failed.run, failed.type("1\n")], ["failed", null, false]);
+});
+
+test("a paste: the field's length with the text either side of the caret", () => {
+  const rows = [
+    ["abcdef", [1, 1], "xy", 6, { send: "axybcdef", field: "", caret: 0, whole: true }],
+    ["abc", [1, 1], "x\nyyyy", 5, { send: "ax\nyyyybc", field: "", caret: 0, whole: true }],
+    ["abc", [1, 1], "x\nyyyy", 6, { send: "ax\n", field: "yyyybc", caret: 4, whole: false }],
+    ["", [0, 0], "a\nb\ncdefg", 4, { send: "a\nb\ncdefg", field: "", caret: 0, whole: true }],
+  ];
+  for (const [value, [start, end], pasted, limit, result] of rows)
+    assert.deepEqual(paste(value, start, end, pasted, limit), result, JSON.stringify([value, pasted, limit]));
+});
+
+test("runs: one queued run for all that comes while one goes, none once the session is done, active only while running", async () => {
+  const t = harness();
+  const s = session("1\n");
+  t.schedule(s);
+  await settle();
+  for (let i = 0; i < 3; i++) {
+    s.type("x\n");
+    t.schedule(s);
+  }
+  t.runs.shift().resolve(answer());
+  await settle();
+  await t.task();
+  t.runs.shift().resolve(answer());
+  await settle();
+  await t.task();
+  assert.deepEqual(t.log, ["run 1", "run 4 burst"]);
+  assert.equal(s.active, false);
+  t.now += 1000;
+  t.schedule(s); // after a pause: at once, not a burst
+  await settle();
+  assert.deepEqual(t.log, ["run 1", "run 4 burst", "run 4"]);
+  s.drop();
+  t.runs.shift().reject(new Error("too late")); // a failure after the drop is nobody's
+  await settle();
+  assert.deepEqual([s.state, s.failure, t.shown], ["dropped", null, 2]);
+  t.schedule(s);
+  await t.task();
+  assert.equal(t.log.length, 3);
+});
+
+test("runs: the page's clock by default", async () => {
+  const ran = [];
+  const schedule = scheduler({ run: async (s, burst) => (ran.push(burst), answer()), shown() {}, nextTask: settle });
+  const s = session("1\n");
+  schedule(s);
+  await settle();
+  await settle();
+  assert.deepEqual(ran, [false]);
+  assert.ok(s.lastRun > 0 && s.lastRun <= performance.now());
+});
+
+test("the worker client: errors, a worker that stops without a word, a module it cannot send, a drop before any run", async () => {
+  const workers = [];
+  const runs = client({ start: () => workers[workers.push(fakeWorker()) - 1], module: () => "" });
+  runs.drop(session()); // no worker yet: nothing to tell
+  assert.equal(workers.length, 0);
+  const s = session("1\n");
+  const failed = runs.run(s, false, []);
+  const [worker] = workers;
+  worker.answer({ compiled: null }); // the browser could not send it: every run in the worker
+  worker.answer({ run: worker.sent[1].run, error: "RuntimeError: unreachable" });
+  await assert.rejects(failed, /RuntimeError: unreachable/);
+  const pending = [runs.run(s, false, [])];
+  assert.equal(worker.sent.length, 3);
+  const transfer = [];
+  worker.postMessage = (message, list) => (worker.sent.push(message), transfer.push(list));
+  pending.push(runs.run(s, true, []));
+  assert.equal(transfer[0].length, 2); // the buffers go over, not copies
+  assert.equal(transfer[0][0], worker.sent.at(-1).bytes.buffer);
+  worker.onerror({});
+  for (const lost of pending) await assert.rejects(lost, /the worker stopped/);
+});
+
+test("the worker client: the short run's bounds, 256 pieces and 16 KiB", withModule, async () => {
+  const worker = fakeWorker();
+  const runs = client({ start: () => worker, module: () => "" });
+  const { variables } = (await module(), table.evenum);
+  runs.run(session("1\n"), true, variables);
+  worker.answer({ compiled: await module() });
+  await new Promise((resolve) => setTimeout(resolve, 100)); // the instance made ahead
+  const rows = [
+    [Array(SHORT_PIECES).fill("x\n"), true],
+    [Array(SHORT_PIECES + 1).fill("x\n"), false],
+    [["y".repeat(SHORT_BYTES - 1) + "\n"], true],
+    [["y".repeat(SHORT_BYTES) + "\n"], false],
+  ];
+  for (const [lines, onPage] of rows) {
+    const s = session(...lines);
+    s.name = "evenum";
+    const sent = worker.sent.length;
+    runs.run(s, false, variables);
+    assert.equal(worker.sent.length === sent, onPage, `${lines.length} lines of ${lines[0].length}`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+});
+
+test("Pieces: the bytes and the text of many pieces, beyond what it first holds", () => {
+  const s = session();
+  const lines = Array.from({ length: 300 }, (_, i) => `${"ą".repeat(i % 7)}${i}\n`);
+  s.type(lines.slice(0, 150).join(""));
+  for (const line of lines.slice(150)) s.type(line);
+  const { pieces } = s;
+  assert.equal(pieces.length, 300);
+  assert.equal(pieces.text(0), lines.join(""));
+  assert.equal(pieces.text(5, 7), lines[5] + lines[6]);
+  assert.equal(pieces.text(7, 7), "");
+  assert.equal(pieces.text(9, 8), "");
+  assert.equal(new TextDecoder().decode(pieces.get(299)), lines[299]);
+  assert.equal(pieces.size, new TextEncoder().encode(lines.join("")).length);
+  const { bytes, ends } = pieces.since(290);
+  assert.equal(new TextDecoder().decode(bytes), lines.slice(290).join(""));
+  assert.deepEqual(Array.from(ends), lines.slice(290).map((_, i) => new TextEncoder().encode(lines.slice(290, 291 + i).join("")).length));
+  // without text (the worker's): none
+  const other = new (pieces.constructor)();
+  other.add(bytes, ends);
+  assert.equal(other.text(0), "");
+  assert.deepEqual(other.get(9), pieces.get(299));
+});
+
+test("a run: a piece read in parts is one event and counts as read; pieces read one after another, one event", withModule, async () => {
+  const long = await runOf("sidekind", [`3${" ".repeat(3000)}4 5\n`, "x\n"]);
+  assert.deepEqual(long.answer.events.filter((event) => !event.out), [{ typed: 0, count: 1 }]);
+  assert.equal(long.answer.exitStatus, 0);
+  assert.equal(long.answer.read, 1);
+  assert.ok(long.screen.endsWith("Pole wynosi 6x\n"), long.screen.slice(-40));
+  const partly = await runOf("evenum", [`7${" ".repeat(3000)}\n`, "x\n"]);
+  assert.equal(partly.answer.read, 1); // ended part-way through its line
+  assert.ok(partly.screen.endsWith("liczba nieparzystax\n"));
+  const both = await runOf("divtest", ["12\n", "5\n"]);
+  assert.deepEqual(both.answer.events.filter((event) => !event.out), [{ typed: 0, count: 2 }]);
+  await assert.rejects(runOnce(await module(), session().pieces, { name: "nothing", variables: [], endAt: null }), /holds no program nothing/);
+});
+
+test("the worker: a session's pieces kept from run to run, a run that fails answered with why, a module it cannot send", withModule, async () => {
+  const posted = [];
+  globalThis.self = {
+    postMessage(message, transfer) {
+      if (message.compiled) throw new Error("DataCloneError");
+      posted.push({ message, transfer });
+    },
+  };
+  await import(`../runner.mjs?again${Date.now()}`);
+  const { onmessage } = globalThis.self;
+  await onmessage({ data: { module: gzipSync(readFileSync(WASM_MODULE)).toString("base64") } });
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  assert.deepEqual(posted.map(({ message }) => message), [{ compiled: null }]);
+  const piece = (text) => ({ bytes: new TextEncoder().encode(text), ends: new Uint32Array([text.length]) });
+  await onmessage({ data: { run: 1, session: 5, name: "sidekind", variables: table.sidekind.variables, endAt: null, ...piece("3\n") } });
+  await onmessage({ data: { run: 2, session: 5, name: "sidekind", variables: table.sidekind.variables, endAt: null, ...piece("4\n") } });
+  await onmessage({ data: { run: 3, session: 6, name: "nothing", variables: [], endAt: null, ...piece("4\n") } });
+  const [, first, second, third] = posted;
+  assert.equal(first.message.read, 1);
+  assert.equal(second.message.read, 2); // the first piece too
+  assert.deepEqual(second.transfer, second.message.events.flatMap((event) => (event.out ? [event.out.buffer] : [])));
+  assert.ok(second.transfer.length > 0);
+  assert.match(third.message.error, /holds no program nothing/);
 });

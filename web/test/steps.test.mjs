@@ -1,6 +1,6 @@
-// The line trace of the programs built for WebAssembly: the steps that
-// `node run.mjs --steps` lists for a dialogue with each program; and how
-// web/steps.mjs bounds the steps it keeps.
+// The line trace of the programs built for WebAssembly: the steps recorded
+// for a dialogue with each program, and as `node run.mjs --steps` lists
+// them; and how web/steps.mjs bounds the steps it keeps.
 //
 //   WASM_MODULE=<the module of the programs, .wasm> node --test test/steps.test.mjs
 //
@@ -9,11 +9,14 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
+import { readFileSync } from "node:fs";
 import { MAX_STEPS, recordSteps } from "../steps.mjs";
+import { NeedInput, runProgram } from "../wasi.mjs";
 
 const { WASM_MODULE } = process.env;
 const run = new URL("../run.mjs", import.meta.url).pathname;
 
+// `node run.mjs --steps` (the listing), as a learner or a teacher runs it.
 function steps(program, input, options = []) {
   const { status, stdout, stderr } = spawnSync(process.execPath, [run, "--steps", ...options, WASM_MODULE, program], {
     input,
@@ -24,18 +27,43 @@ function steps(program, input, options = []) {
   return stdout;
 }
 
-// A listing in short: each step's line (with "!" for the state main returns
-// with, where it returns, and "?" for the state it waits for input in), and after a colon the variables that changed,
-// from the second step on (at the first, all are 0).
-function short(listing) {
-  const rows = [];
-  for (const line of listing.split("\n").slice(1)) {
-    const step = /^step \d+, line (\d+)(, the end|, waiting)?:/.exec(line);
-    if (step) rows.push({ at: step[1] + ({ ", the end": "!", ", waiting": "?" }[step[2]] ?? ""), changed: "" });
-    else if (line.startsWith("  ") && !/^ {2}(output|input taken): /.test(line) && rows.length > 1)
-      rows.at(-1).changed = `:${line.trim().replace(/ = /g, "=").replace(/, /g, ",")}`;
+// The same steps, recorded in this process (as the page records them), in
+// short: each step's line (with "!" for the state main returns with, where
+// it returns, and "?" for the state it waits for input in), and after a
+// colon the variables that changed, from the second step on (at the first,
+// all are 0). With `wait`, the input is left open at its end.
+let compiled = null;
+let table = null;
+async function short(name, input, { wait = false } = {}) {
+  compiled ??= WebAssembly.compile(readFileSync(WASM_MODULE));
+  table ??= JSON.parse(readFileSync(WASM_MODULE.replace(/\.wasm$/, ".trace.json"), "utf8"));
+  const program = table[name];
+  const bytes = new TextEncoder().encode(input);
+  let at = 0;
+  const record = recordSteps(program, {
+    read(max) {
+      if (wait && at === bytes.length) throw new NeedInput();
+      const part = bytes.subarray(at, at + max);
+      at += part.length;
+      return part;
+    },
+    write() {},
+  });
+  try {
+    await runProgram(await compiled, name, record.callbacks);
+  } catch (e) {
+    if (!(e instanceof NeedInput)) throw e;
   }
-  return rows.map(({ at, changed }) => at + changed).join(" ");
+  return record.steps
+    .map((step, i) => {
+      const at = step.line + (step.ended ? "!" : step.waiting ? "?" : "");
+      const before = record.steps[i - 1];
+      const changed = program.variables.flatMap(({ name: variable }, j) =>
+        before && step.values[j] !== before.values[j] ? [`${variable}=${step.values[j]}`] : [],
+      );
+      return changed.length > 0 ? `${at}:${changed.join(",")}` : at;
+    })
+    .join(" ");
 }
 
 // program, input, steps: for each a triangle of each kind, no triangle,
@@ -83,8 +111,8 @@ const dialogues = [
 ];
 
 for (const [program, input, expected] of dialogues) {
-  test(`${program} ${JSON.stringify(input)}: the lines and the values`, { skip: !WASM_MODULE }, () => {
-    assert.equal(short(steps(program, input)), expected);
+  test(`${program} ${JSON.stringify(input)}: the lines and the values`, { skip: !WASM_MODULE }, async () => {
+    assert.equal(await short(program, input), expected);
   });
 }
 
@@ -99,8 +127,8 @@ const waits = [
   ["giftgap", "25\n", "9 10 14:x=25 15 17 18 21!"], // the end comes all the same
 ];
 for (const [program, input, expected] of waits) {
-  test(`${program} ${JSON.stringify(input)}, the input left open: the step it waits at`, { skip: !WASM_MODULE }, () => {
-    assert.equal(short(steps(program, input, ["--wait"])), expected);
+  test(`${program} ${JSON.stringify(input)}, the input left open: the step it waits at`, { skip: !WASM_MODULE }, async () => {
+    assert.equal(await short(program, input, { wait: true }), expected);
   });
 }
 
@@ -126,6 +154,66 @@ step 8, line 22, the end: }
   output: "Sprawdzamy divtest \\nPodaj pierwsza liczbePodaj druga liczbeNie mo\\xbfna dzielic przez zero\\n"
 `,
   );
+});
+
+test("a listing with the input left open ends at the step it waits at", { skip: !WASM_MODULE }, () => {
+  const listing = steps("divtest", "12\n", ["--wait"]);
+  assert.match(listing, /^divtest: 2 steps, then waits for input\n/);
+  assert.match(listing, /\nstep 2, line 9, waiting: std::cin >> a >> b;\n {2}a = 12\n {2}input taken: "12\\n"\n$/);
+});
+
+test("recording: the variables of every kind and width read from memory, the bytes given, taken and written, the step a run waits at", () => {
+  const variables = [
+    ["c", "signed", 8, 0, (v) => v.setInt8(0, -5), "-5"],
+    ["u8", "unsigned", 8, 1, (v) => v.setUint8(1, 250), "250"],
+    ["s", "signed", 16, 2, (v) => v.setInt16(2, -300, true), "-300"],
+    ["u16", "unsigned", 16, 4, (v) => v.setUint16(4, 65000, true), "65000"],
+    ["i", "signed", 32, 8, (v) => v.setInt32(8, -70000, true), "-70000"],
+    ["u", "unsigned", 32, 12, (v) => v.setUint32(12, 4000000000, true), "4000000000"],
+    ["l", "signed", 64, 16, (v) => v.setBigInt64(16, -5000000000n, true), "-5000000000"],
+    ["ul", "unsigned", 64, 24, (v) => v.setBigUint64(24, 18000000000000000000n, true), "18000000000000000000"],
+    ["f", "float", 32, 32, (v) => v.setFloat32(32, 0.1, true), "0.1"],
+    ["d", "float", 64, 40, (v) => v.setFloat64(40, -2.5, true), "-2.5"],
+    ["q", "float", 128, 48, (v) => v.setBigUint64(56, 0x3fff_8000_0000_0000n, true), "1.5"],
+    ["ok", "bool", 8, 64, (v) => v.setUint8(64, 1), "true"],
+  ];
+  const program = { variables: variables.map(([name, kind, bits, address]) => ({ name, kind, bits, address })) };
+  const view = new DataView(new ArrayBuffer(80));
+  const input = [new Uint8Array([0x31, 0x32, 0x0a])];
+  const written = [];
+  const record = recordSteps(program, {
+    read: () => {
+      if (input.length === 0) throw new NeedInput();
+      return input.shift();
+    },
+    write: (bytes) => written.push(bytes),
+  }, () => ({ more: true }));
+  const { callbacks } = record;
+  callbacks.step(3, 0, view);
+  for (const [, , , , set] of variables) set(view);
+  assert.equal(callbacks.read(10, view).length, 3);
+  callbacks.write(new Uint8Array(4));
+  callbacks.step(5, 1, view); // one byte read but not taken yet
+  assert.throws(() => callbacks.read(10, view), NeedInput);
+  assert.throws(() => callbacks.read(10), NeedInput); // without the memory: no step
+  callbacks.step(0, 0, view); // the end, where the program returned from a line of its own
+  assert.equal(written.length, 1);
+  const zeros = variables.map(([, kind]) => (kind === "bool" ? "false" : "0"));
+  const values = variables.map(([, , , , , shown]) => shown);
+  assert.deepEqual(record.steps, [
+    { line: 3, taken: 0, written: 0, values: zeros, ended: false, more: true },
+    { line: 5, taken: 2, written: 4, values, ended: false, more: true },
+    { line: 5, taken: 3, written: 4, values, ended: false, waiting: true, more: true },
+    { line: 5, taken: 3, written: 4, values, ended: true, more: true },
+  ]);
+  // before any step, a run that waits records nothing
+  const early = recordSteps(program, { read: () => { throw new NeedInput(); }, write() {} });
+  assert.throws(() => early.callbacks.read(1, view), NeedInput);
+  early.callbacks.step(-7, 0, view);
+  assert.deepEqual(early.steps.map(({ line, ended }) => [line, ended]), [[7, true]]);
+  const none = recordSteps(program, { read() {}, write() {} });
+  none.callbacks.step(0, 0, view);
+  assert.deepEqual(none.steps.map(({ line, ended }) => [line, ended]), [[0, true]]);
 });
 
 test("a run that goes on and on keeps its first steps and its last", () => {

@@ -133,6 +133,27 @@ test("values in their shortest form: every float power of two, a sample of float
   }
 });
 
+test("powers of ten, where a logarithm in floating point may miss the number's magnitude by one", () => {
+  const view = new DataView(new ArrayBuffer(8));
+  for (let p = -320; p <= 308; p++) {
+    for (const x of [Number(`1e${p}`), Number(`9.999999999999999e${p}`), Number(`1.0000000000000002e${p}`)]) {
+      if (x === 0 || !Number.isFinite(x)) continue;
+      view.setFloat64(0, x);
+      assert.equal(showValue({ kind: "float", bits: 64 }, view.getBigUint64(0)), String(x), String(x));
+    }
+  }
+  const float = new DataView(new ArrayBuffer(4));
+  for (let p = -45; p <= 38; p++) {
+    float.setFloat32(0, Number(`1e${p}`));
+    const raw = BigInt(float.getUint32(0));
+    if (raw === 0n) continue;
+    const shown = showValue({ kind: "float", bits: 32 }, raw);
+    assert.equal(Math.fround(Number(shown)), float.getFloat32(0), shown); // reads back
+    const mantissa = shown.split("e")[0];
+    assert.ok(!(shown.includes("e") || mantissa.includes(".")) || !mantissa.endsWith("0"), `${shown}: a trailing zero`);
+  }
+});
+
 test("doubles as JavaScript writes them", () => {
   const view = new DataView(new ArrayBuffer(8));
   for (const raw of randomBits(50000, 64)) {
