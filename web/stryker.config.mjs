@@ -6,7 +6,7 @@
 export default {
   testRunner: "tap",
   plugins: ["@stryker-mutator/tap-runner"],
-  tap: { testFiles: ["test/dialogue.test.mjs", "test/values.test.mjs", "test/steps.test.mjs"] },
+  tap: { testFiles: ["test/dialogue.test.mjs", "test/values.test.mjs", "test/wasi.test.mjs", "test/steps.test.mjs"] },
   mutate: [
     "dialogue.mjs",
     "client.mjs",
