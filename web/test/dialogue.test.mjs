@@ -40,6 +40,12 @@ test("the live screen: output decoded, each piece echoed once where its read beg
     assert.deepEqual(result.parts, parts);
     assert.equal(result.seen.events, events.length);
   }
+  // Events already shown whose pieces were echoed by a later one: no echo again.
+  const later = [typed(0), out("x"), typed(1), out("y"), typed(2)];
+  assert.deepEqual(transcript({ events: later, exitStatus: null, read: 3 }, s.pieces, { seen: { events: 3, echoed: 2 } }).parts, [
+    ["y", ""],
+    ["za dużo\n", "typed"],
+  ]);
   // What a screen that shows everything would add: nothing.
   const events = [out("Podaj a: "), typed(0, 2)];
   assert.deepEqual(transcript({ events, exitStatus: null, read: 2 }, s.pieces, { seen: { events: 2, echoed: 2 } }).parts, []);
@@ -62,6 +68,11 @@ test("a step's screen: the pieces begun by then, the part taken marked, a letter
   for (const [begun, taken, parts] of rows)
     assert.deepEqual(transcript({ events, exitStatus: null, read: 0 }, s.pieces, { step: { events: 2, begun, taken } }).parts, parts,
       `begun ${begun}, taken ${taken}`);
+  // What the program wrote after the step is not on its screen.
+  assert.deepEqual(
+    transcript({ events: [...events, out("po")], exitStatus: null, read: 3 }, s.pieces, { step: { events: 2, begun: 1, taken: 8 } }).parts,
+    [["> ", ""], ["żółw\n", "typed taken"]],
+  );
   // Before the read, no echo; a step never shows what was not read.
   assert.deepEqual(transcript({ events, exitStatus: 0, read: 1 }, s.pieces, { step: { events: 1, begun: 0, taken: 0 } }).parts, [["> ", ""]]);
 });
@@ -78,6 +89,8 @@ test("the last lines of a screen", () => {
     [[["0123456789", ""]], 5, 4, [["(…)", ""], ["6789", ""]]],
     [[["01\n", ""], ["2345", "typed"]], 5, 6, [["(…)", ""], ["1\n", ""], ["2345", "typed"]]],
     [[["0123", ""]], 5, 4, [["0123", ""]]],
+    [[["\nabc", ""]], 5, 100, [["\nabc", ""]]],
+    [[["\n\n", ""]], 1, 100, [["(…)\n", ""], ["\n", ""]]],
     [[], 5, 4, []],
   ];
   for (const [parts, lines, chars, result] of rows)
@@ -414,6 +427,8 @@ test("what a step says: its number and line, what the program does there, the st
     "Krok 5 z 5: wiersz 14. Tu program zakończył działanie. Przed tym krokiem pominięto 22 kroki: strona pamięta najwyżej 1000 kroków.",
   );
   assert.equal(stepWords(ended, 3, variables).text, "Krok 4 z 5: wiersz 12, który program teraz wykona."); // said at the last step only
+  for (const [skipped, form] of [[1, "1 krok"], [5, "5 kroków"]])
+    assert.match(stepWords({ ...ended, skipped }, 4, variables).text, new RegExp(`pominięto ${form}:`));
   // exactly SAID_OUTPUT characters: said whole
   const exact = { ...run, events: [out("y".repeat(SAID_OUTPUT))], steps: [step(1, [], 0), step(2, [], SAID_OUTPUT)] };
   assert.equal(stepWords(exact, 1, []).said, `Krok 2 z 2: wiersz 2, który program teraz wykona. Program wypisał: „${"y".repeat(SAID_OUTPUT)}”.`);
@@ -561,6 +576,7 @@ test("Pieces: the bytes and the text of many pieces, beyond what it first holds"
   const { pieces } = s;
   assert.equal(pieces.length, 300);
   assert.equal(pieces.text(0), lines.join(""));
+  lines.forEach((line, i) => assert.equal(pieces.text(i, i + 1), line, `piece ${i}`));
   assert.equal(pieces.text(5, 7), lines[5] + lines[6]);
   assert.equal(pieces.text(7, 7), "");
   assert.equal(pieces.text(9, 8), "");

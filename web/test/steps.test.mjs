@@ -196,6 +196,7 @@ test("recording: the variables of every kind and width read from memory, the byt
   callbacks.step(5, 1, view); // one byte read but not taken yet
   assert.throws(() => callbacks.read(10, view), NeedInput);
   assert.throws(() => callbacks.read(10), NeedInput); // without the memory: no step
+  callbacks.step(6, 0, view);
   callbacks.step(0, 0, view); // the end, where the program returned from a line of its own
   assert.equal(written.length, 1);
   const zeros = variables.map(([, kind]) => (kind === "bool" ? "false" : "0"));
@@ -204,7 +205,8 @@ test("recording: the variables of every kind and width read from memory, the byt
     { line: 3, taken: 0, written: 0, values: zeros, ended: false, more: true },
     { line: 5, taken: 2, written: 4, values, ended: false, more: true },
     { line: 5, taken: 3, written: 4, values, ended: false, waiting: true, more: true },
-    { line: 5, taken: 3, written: 4, values, ended: true, more: true },
+    { line: 6, taken: 3, written: 4, values, ended: false, more: true },
+    { line: 6, taken: 3, written: 4, values, ended: true, more: true },
   ]);
   // before any step, a run that waits records nothing
   const early = recordSteps(program, { read: () => { throw new NeedInput(); }, write() {} });

@@ -122,10 +122,11 @@ test("fd_write: standard output to the callback, standard error counted and drop
 });
 
 test("fd_read: one read asked for all the buffers hold, spread over them; none for no room; only standard input", async () => {
-  const data = { 16: words(100, 2, 200, 5), 32: words(300, 0), 100: [0x2e, 0x2e], 200: [0x2e, 0x2e, 0x2e, 0x2e, 0x2e] };
+  // (the words after the two buffers: one more that is not the program's)
+  const data = { 16: words(100, 2, 200, 5, 999, 9), 40: words(300, 0), 100: [0x2e, 0x2e], 200: [0x2e, 0x2e, 0x2e, 0x2e, 0x2e] };
   const { results, memory, asked } = await run([wasi("fd_read", 4)], [
     [0, 0, 16, 2, 64],
-    [0, 0, 32, 1, 68],
+    [0, 0, 40, 1, 68],
     [0, 1, 16, 2, 72],
   ], { data, input: ["hello!"] });
   assert.deepEqual(results, [SUCCESS, SUCCESS, BADF]);
@@ -146,6 +147,7 @@ test("fd_read: a read that gives less than one buffer holds, and the end of inpu
 });
 
 test("a read with nothing to give yet stops the run where it stands", async () => {
+  assert.equal(new NeedInput().message, "the program waits for more input");
   await assert.rejects(run([wasi("fd_read", 4)], [[0, 0, 16, 1, 64]], { data: { 16: words(100, 4) } }), NeedInput);
 });
 
@@ -199,6 +201,7 @@ test("writes after the memory has grown read the grown memory", async () => {
 test("a module that imports anything else is refused, and so is a name that is no program", async () => {
   assert.throws(() => instantiate(moduleOf([["env", "getenv", 1]], [])), /the program imports env\.getenv/);
   assert.throws(() => instantiate(moduleOf([["trace", "other", 1]], [])), /the program imports trace\.other/);
+  assert.throws(() => instantiate(moduleOf([["env", "step", 2]], [])), /the program imports env\.step/);
   const module = moduleOf([], []);
   for (const name of ["_initialize", "memory", "nothing", "_start"])
     await assert.rejects(runProgram(module, name, {}), new RegExp(`the module holds no program ${name}$`));
