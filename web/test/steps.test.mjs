@@ -190,6 +190,7 @@ test("recording: the variables of every kind and width read from memory, the byt
   }, () => ({ more: true }));
   const { callbacks } = record;
   callbacks.step(3, 0, view);
+  callbacks.step(4, 0, view);
   for (const [, , , , set] of variables) set(view);
   assert.equal(callbacks.read(10, view).length, 3);
   callbacks.write(new Uint8Array(4));
@@ -203,6 +204,7 @@ test("recording: the variables of every kind and width read from memory, the byt
   const values = variables.map(([, , , , , shown]) => shown);
   assert.deepEqual(record.steps, [
     { line: 3, taken: 0, written: 0, values: zeros, ended: false, more: true },
+    { line: 4, taken: 0, written: 0, values: zeros, ended: false, more: true },
     { line: 5, taken: 2, written: 4, values, ended: false, more: true },
     { line: 5, taken: 3, written: 4, values, ended: false, waiting: true, more: true },
     { line: 6, taken: 3, written: 4, values, ended: false, more: true },

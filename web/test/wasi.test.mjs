@@ -107,8 +107,9 @@ const NOSYS = 52;
 const SPIPE = 70;
 
 test("fd_write: standard output to the callback, standard error counted and dropped, any other file refused", async () => {
-  // two buffers: "abc" at 100, and "de" at 200; an empty one at 300
-  const data = { 16: words(100, 3, 200, 2, 300, 0), 100: [0x61, 0x62, 0x63], 200: [0x64, 0x65] };
+  // two buffers: "abc" at 100, and "de" at 200; an empty one at 300; and
+  // after them one more, not the program's
+  const data = { 16: words(100, 3, 200, 2, 300, 0, 400, 4), 100: [0x61, 0x62, 0x63], 200: [0x64, 0x65], 400: [0x7a, 0x7a, 0x7a, 0x7a] };
   const { results, memory, written } = await run([wasi("fd_write", 4)], [
     [0, 1, 16, 3, 64],
     [0, 2, 16, 2, 68],
