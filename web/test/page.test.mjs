@@ -78,6 +78,10 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       await browser.open(`${pageUrl}#${program}`);
       await until("the program's state", state, "waiting");
     }
+    // The page done with what an answer or an opened program asks of the
+    // next frames (keeping the field in view scrolls the page): a click
+    // found before then may land where something else has moved to.
+    const settled = () => browser.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
     async function enter(line) {
       await browser.type(line);
       await browser.press("Enter");
@@ -304,8 +308,11 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       await browser.click('#programs button[data-program="evenum"]');
       await until("the program", openProgram, "evenum");
       assert.equal(await browser.evaluate(() => document.getElementById("step-said").textContent), "");
+      await until("the program's state", state, "waiting");
+      await settled();
       await browser.click('#programs button[data-program="divtest"]');
       await until("the program", openProgram, "divtest");
+      await settled();
       await browser.click("#step-first");
       await until("the live region", () => document.getElementById("step-said").textContent !== "", true);
       await browser.click("#restart");
@@ -530,6 +537,7 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       await browser.click('#programs button[data-program="sidekind"]');
       await screenShows("Podaj dlugosci bokow trojkata\nPodaj dlugosc pierwszego boku ");
       await browser.type("12");
+      await settled();
       await browser.click('#programs button[data-program="maxpick"]');
       await until("the program", openProgram, "maxpick");
       assert.match(await browser.evaluate(() => document.title), /^maxpick – /);
