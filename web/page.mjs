@@ -68,12 +68,12 @@ const nextTask = () => new Promise((resolve) => setTimeout(resolve, 1));
 
 // After a run: what is new on the screen (each piece the program reads
 // echoed whole where it begins to read it and, when it has ended, what it
-// never read after its last output), the status, and the step view.
+// never read after its last output), the status, and the step view. (After
+// a failure, the last run's screen is all shown already: nothing is new.)
 function shown(s) {
-  if (s.run && s.view.run !== s.run) {
+  if (s.run) {
     const { parts, seen } = transcript(s.run, s.pieces, { seen: s.seen });
     s.seen = seen;
-    s.view.run = s.run;
     screenShown.add(s.view, parts);
   }
   if (s === session) {

@@ -15,10 +15,10 @@ const LONG = 65536;
 const BOX = 8192;
 const BOXES_A_DRAW = 4;
 
-// What a session's screen holds: its spans, whether its text ends a line,
-// and the run it shows. (Kept with the session, so that a program opened
-// again shows its screen as it was.)
-export const newScreen = () => ({ nodes: [], atLineStart: true, run: null });
+// What a session's screen holds: its spans, and whether its text ends a
+// line. (Kept with the session, so that a program opened again shows its
+// screen as it was.)
+export const newScreen = () => ({ nodes: [], atLineStart: true });
 
 export function screenView(screen, input) {
   let open = null; // the screen whose spans are on the page
