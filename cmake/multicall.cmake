@@ -8,27 +8,28 @@
 # - then each main.cpp inside a namespace named after its program, where its
 #   main is an ordinary function and its variables are its own;
 # - last, one export a program, named after it, which runs it as a process
-#   runs: main, then exit, which flushes the output. The programs end with
-#   status 0 (falling off the end of main, or return 0), so the export exits
-#   with 0; a main.cpp that returns anything else stops the build here.
+#   runs: main, then exit with what main returned, which flushes the output.
+#   (main returns 0 where it falls off its end, as a process's main does:
+#   the line trace, cmake/line-trace.cmake, makes it so where main is an
+#   ordinary function, as here.)
 #
 # The module is a reactor: its runtime calls _initialize (the constructors),
 # then one export, on a fresh instance for each run (web/wasi.mjs).
+#
+# Takes PAGE_PROGRAMS, and PROGRAMS_DIR, the folder that holds them (on the
+# module's include path); sets `multicall`.
 set(headers "")
-foreach(program IN LISTS PROGRAMS)
-  set(source ${CMAKE_CURRENT_SOURCE_DIR}/${program}/main.cpp)
+foreach(program IN LISTS PAGE_PROGRAMS)
+  set(source ${PROGRAMS_DIR}/${program}/main.cpp)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
   file(STRINGS ${source} lines)
   foreach(line IN LISTS lines)
     if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*([<\"][^>\"]+[>\"])")
       list(APPEND headers "${CMAKE_MATCH_1}")
-    elseif(line MATCHES "(^|[^A-Za-z0-9_])return([^A-Za-z0-9_][^;]*)?;" AND NOT line MATCHES "return 0;")
-      message(FATAL_ERROR "${program}/main.cpp: \"${line}\": the multi-call module (cmake/multicall.cmake) "
-                          "ends every program with status 0, and this one returns another")
     endif()
   endforeach()
 endforeach()
-list(APPEND headers "<cstdlib>")
+list(APPEND headers "<cstdlib>" "<type_traits>")
 list(REMOVE_DUPLICATES headers)
 list(SORT headers)
 
@@ -36,14 +37,29 @@ set(text "// The programs in one module, written by cmake/multicall.cmake: do no
 foreach(header IN LISTS headers)
   string(APPEND text "#include ${header}\n")
 endforeach()
-foreach(program IN LISTS PROGRAMS)
+foreach(program IN LISTS PAGE_PROGRAMS)
   string(APPEND text "\nnamespace ${program} {\n#include \"${program}/main.cpp\"\n}\n")
 endforeach()
+# main() or main(argc, argv), with the program's name as argv[0].
+string(APPEND text "
+template <class Main> static int run(Main main, char *name)
+{
+    if constexpr (std::is_invocable_v<Main>) {
+        return main();
+    } else {
+        char *arguments[] = {name, nullptr};
+        return main(1, arguments);
+    }
+}
+")
 string(APPEND text "\nextern \"C\" {\n")
-foreach(program IN LISTS PROGRAMS)
+foreach(program IN LISTS PAGE_PROGRAMS)
   string(APPEND text "__attribute__((export_name(\"${program}\"))) void run_${program}()\n"
-                     "{\n    ${program}::main();\n    std::exit(0);\n}\n")
+                     "{\n    static char name[] = \"${program}\";\n    std::exit(run(${program}::main, name));\n}\n")
 endforeach()
 string(APPEND text "}\n")
 set(multicall ${CMAKE_CURRENT_BINARY_DIR}/multicall.cpp)
 file(GENERATE OUTPUT ${multicall} CONTENT "${text}")
+# A program's main is an ordinary function here, and may fall off its end,
+# as main may: defined, and not warned of, in this unit alone.
+set_property(SOURCE ${multicall} APPEND PROPERTY COMPILE_OPTIONS -fno-strict-return -Wno-return-type)

@@ -3,11 +3,13 @@
 // variables, from the module's trace table (cmake/line-trace.cmake). Run
 // from the root of the sources:
 //
-//   node web/build.mjs [--notices=<THIRD-PARTY-NOTICES>] [--depfile=<file>] <version> <page.html> <module.wasm.gz> <module.trace.json> <program>...
+//   node web/build.mjs [--notices=<THIRD-PARTY-NOTICES>] [--depfile=<file>] [--own=<folder>] <version> <page.html> <module.wasm.gz> <module.trace.json> <program>...
 //
 // With --notices, the page's footer holds the notices of the code of others
 // inside the module. With --depfile, it writes there, as make reads it,
-// every file the page was made from.
+// every file the page was made from. With --own, the programs are not ours
+// but those of <folder>, each described by the first line of the first
+// comment of its main.cpp.
 // The same inputs give the same bytes.
 import { createHash } from "node:crypto";
 import { readFileSync, writeFileSync } from "node:fs";
@@ -21,11 +23,11 @@ while (args[0]?.startsWith("--")) {
   const [key, value] = args.shift().slice(2).split(/=(.*)/s);
   options[key] = value;
 }
-const { notices = null, depfile = null } = options;
+const { notices = null, depfile = null, own = null } = options;
 const [version, out, module, traceTable, ...programs] = args;
-if (!traceTable || programs.length === 0 || Object.keys(options).some((key) => !["notices", "depfile"].includes(key))) {
+if (!traceTable || programs.length === 0 || Object.keys(options).some((key) => !["notices", "depfile", "own"].includes(key))) {
   process.stderr.write(
-    "usage: node web/build.mjs [--notices=<file>] [--depfile=<file>] <version> <page.html> <module.wasm.gz> <module.trace.json> <program>...\n",
+    "usage: node web/build.mjs [--notices=<file>] [--depfile=<file>] [--own=<folder>] <version> <page.html> <module.wasm.gz> <module.trace.json> <program>...\n",
   );
   process.exit(2);
 }
@@ -79,9 +81,10 @@ const data = [
   `<script type="application/octet-stream" id="module">${read(module, null).toString("base64")}</script>`,
   `<script type="text/plain" id="runner">${runner}</script>`,
   ...programs.map((name) => {
-    const { source, variables } = table[name];
+    if (own) read(`${own}/${name}/main.cpp`);
+    const { source, variables, functions, lines } = table[name];
     // In a script element only "</script" would end it; "<" is escaped anyway.
-    const json = JSON.stringify({ source, variables }).replace(/</g, "\\u003c");
+    const json = JSON.stringify({ source, variables, functions, lines }).replace(/</g, "\\u003c");
     return `<script type="application/json" data-program="${name}">${json}</script>`;
   }),
 ];
@@ -125,15 +128,33 @@ const fill = {
 };
 if (/<\/script/i.test(script)) throw new Error("the script holds </script");
 // The list of programs, in the order the build gives them (CMake's list),
-// each with the words page.html has for it.
+// each with the words page.html has for it; or, for programs of one's own,
+// the words of the first comment of each, and no words of ours.
 let template = read("web/page.html");
-const items = new Map(
-  Array.from(template.matchAll(/^<li><button type="button" data-program="([^"]+)">.*<\/li>\n/gm), ([item, name]) => [name, item]),
-);
-const undescribed = programs.filter((name) => !items.has(name));
-const unmade = Array.from(items.keys()).filter((name) => !programs.includes(name));
-if (undescribed.length > 0 || unmade.length > 0)
-  throw new Error(`web/page.html: ${[...undescribed.map((name) => `no words for ${name}`), ...unmade.map((name) => `${name} is not built`)].join("; ")}`);
+let items;
+if (own) {
+  items = new Map(
+    programs.map((name) => {
+      const words = /^\s*(?:\/\/|\/\*+)[ \t]*([^\n]*?)[ \t]*(?:\*\/|$)/m.exec(table[name].source)?.[1];
+      if (!words)
+        throw new Error(`${own}/${name}/main.cpp: no comment to describe it by: begin it with one, as // Czy liczba jest parzysta.`);
+      return [name, `<li><button type="button" data-program="${name}"><code>${name}</code> – ${escapeHtml(words)}</button></li>\n`];
+    }),
+  );
+  template = template
+    .replace(/<span data-ours>.*?<\/span>/gs, "")
+    .replace(/Siedem małych programów/g, "Programy krok po kroku")
+    .replace(/(<meta name="description" content=")[^"]*/, "$1Programy w C++ krok po kroku: w przeglądarce, także bez internetu.");
+} else {
+  template = template.replace(/<span data-ours>(.*?)<\/span>/gs, "$1");
+  items = new Map(
+    Array.from(template.matchAll(/^<li><button type="button" data-program="([^"]+)">.*<\/li>\n/gm), ([item, name]) => [name, item]),
+  );
+  const undescribed = programs.filter((name) => !items.has(name));
+  const unmade = Array.from(items.keys()).filter((name) => !programs.includes(name));
+  if (undescribed.length > 0 || unmade.length > 0)
+    throw new Error(`web/page.html: ${[...undescribed.map((name) => `no words for ${name}`), ...unmade.map((name) => `${name} is not built`)].join("; ")}`);
+}
 template = template.replace(/(<ul id="programs">\n)(?:<li>.*\n)*/, (_, start) => start + programs.map((name) => items.get(name)).join(""));
 const html = template.replace(/@[A-Z_]+@/g, (key) => {
   if (!(key in fill)) throw new Error(`web/page.html: unknown ${key}`);

@@ -15,7 +15,7 @@ export const SHORT_BYTES = 16384;
 // `start()` makes the worker, when the first run is asked for; `module()`
 // gives the programs' module, gzipped, in base64, which the worker compiles
 // once.
-// Returns run(s, burst, variables), which resolves to a run's answer
+// Returns run(s, burst, trace), which resolves to a run's answer
 // (runOnce's, runs.mjs), or to null for a session dropped meanwhile, and
 // rejects when the program cannot run; and drop(s), after which the worker
 // keeps nothing of s and runs nothing more for it.
@@ -54,19 +54,19 @@ export function client({ start, module }) {
   }
 
   return {
-    run(s, burst, variables) {
+    run(s, burst, trace) {
       const { pieces, name, endAt } = s;
       if (!burst && local?.next.instance && pieces.length <= SHORT_PIECES && pieces.size <= SHORT_BYTES) {
         const { instance } = local.next;
         local.next = ahead(local.module);
-        return runOnce(local.module, pieces, { name, variables, endAt }, instance);
+        return runOnce(local.module, pieces, { name, trace, endAt }, instance);
       }
       // The new pieces, in one buffer with where each ends: two objects to
       // send, not thousands (20,000 sent each on its own held the page up
       // for 20 ms).
       const { bytes, ends } = pieces.since(s.sent);
       s.sent = pieces.length;
-      return ask({ session: s.id, name, variables, bytes, ends, endAt }, [bytes.buffer, ends.buffer]);
+      return ask({ session: s.id, name, trace, bytes, ends, endAt }, [bytes.buffer, ends.buffer]);
     },
     drop(s) {
       worker?.postMessage({ drop: s.id });

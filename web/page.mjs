@@ -81,7 +81,7 @@ function shown(s) {
     showStepSoon(s);
   }
 }
-const schedule = scheduler({ run: (s, burst) => runs.run(s, burst, program(s.name).variables), shown, nextTask });
+const schedule = scheduler({ run: (s, burst) => runs.run(s, burst, program(s.name)), shown, nextTask });
 
 // The status line, the controls and the page's state, as the session is.
 // The status, which a screen reader reads out, changes only when it says

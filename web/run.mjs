@@ -9,14 +9,16 @@
 //
 // With --steps it writes, instead of the output, the run's steps, from the
 // line trace read from <module>.trace.json beside the module: each line the
-// program reached, its source, the values of its variables that differ from
-// the step before, and its output and the input it had taken so far, when
-// they grew. With --wait, the input is left open, as on the web page: at
+// program reached, its source, the calls it is in when they differ from
+// the step before (each function, and the line it was called from), the
+// values that differ from the step before of its program-wide variables
+// and of the innermost call's variables (all of them, in a call new there),
+// and its output and the input it had taken so far, when they grew. With --wait, the input is left open, as on the web page: at
 // its end the program waits for more, rather than reading the end, and the
 // last step is the one it waits at.
 import { readFileSync, readSync, writeSync } from "node:fs";
 import { NeedInput, runProgram } from "./wasi.mjs";
-import { recordSteps } from "./steps.mjs";
+import { recordSteps, rowsOf } from "./steps.mjs";
 
 const args = process.argv.slice(2);
 const steps = args[0] === "--steps" ? Boolean(args.shift()) : false;
@@ -96,19 +98,34 @@ function quote(bytes) {
 
 function listSteps(program, { steps, skipped }, input, output, status) {
   const source = program.source.split("\n");
+  const functions = new Map(program.functions.map((f) => [f.id, { ...f, rows: rowsOf(f.variables) }]));
+  const globalRows = rowsOf(program.variables);
   const then = status === null ? "then waits for input" : `then status ${status}`;
   let text = `${name}: ${steps.length} steps${skipped ? ` (${skipped} more left out)` : ""}, ${then}\n`;
-  let before = { values: [], taken: 0, written: 0 };
+  const main = program.functions.find((f) => f.main);
+  let before = { values: [], taken: 0, written: 0, calls: main ? main.name : "", frame: null };
   steps.forEach((step, i) => {
     const what = step.ended ? ", the end" : step.waiting ? ", waiting" : "";
     text += `step ${i + 1}, line ${step.line}${what}: ${source[step.line - 1].trim()}\n`;
-    const changed = program.variables
-      .map(({ name: variable }, j) => `${variable} = ${step.values[j]}`)
+    const calls = [
+      ...(step.deeper ? [`(${step.deeper} more)`] : []),
+      ...step.frames.map(({ id, from }) => functions.get(id).name + (from === null ? "" : ` from line ${from}`)),
+    ].join(" > ");
+    if (calls !== before.calls) text += `  calls: ${calls}\n`;
+    const changed = globalRows
+      .map(({ name: row }, j) => `${row} = ${step.values[j]}`)
       .filter((_, j) => step.values[j] !== before.values[j]);
+    // The innermost call's variables in scope: those that changed, or all in a call new here.
+    const frame = step.frames.at(-1);
+    const same = frame && before.frame && frame.id === before.frame.id && frame.at === before.frame.at && before.depth === step.frames.length + step.deeper;
+    if (frame)
+      functions.get(frame.id).rows.forEach(({ name: row }, j) => {
+        if (frame.values[j] !== null && (!same || frame.values[j] !== before.frame.values[j])) changed.push(`${row} = ${frame.values[j]}`);
+      });
     if (changed.length > 0) text += `  ${changed.join(", ")}\n`;
     if (step.written > before.written) text += `  output: ${quote(output.slice(0, step.written))}\n`;
     if (step.taken > before.taken) text += `  input taken: ${quote(input.slice(0, step.taken))}\n`;
-    before = step;
+    before = { ...step, calls, frame, depth: step.frames.length + step.deeper };
   });
   return text;
 }

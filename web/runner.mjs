@@ -7,7 +7,7 @@
 //   { module }: the programs' module, gzipped, in base64: compiled once, and
 //     the compiled module sent back as { compiled }, for the page's own
 //     short runs (or { compiled: null }, where a browser cannot send it).
-//   { run, session, name, variables, bytes, ends, endAt }: one run of the
+//   { run, session, name, trace, bytes, ends, endAt }: one run of the
 //     program `name` of a session, from its start, on all the pieces typed
 //     to the session so far (those new since its last run are `bytes`, one
 //     after another, each ending at its entry of `ends`); the input ends

@@ -64,7 +64,7 @@ const grown = (array, least) => {
   return bigger;
 };
 
-// Runs program `name` (`variables`, its entry of the trace table) of the
+// Runs program `name` (`trace`, its entry of the trace table) of the
 // compiled `module` on `pieces` (a Pieces); the input ends before piece
 // `endAt`, if not null.
 // `instance` is a fresh instance of the module, or a promise of one (see
@@ -73,8 +73,8 @@ const grown = (array, least) => {
 // other, with nothing written between; the exit status, or null if the
 // program waits for input; how many pieces it read, whole or in part; and
 // its steps, each with the count of events and of pieces begun before it,
-// the count left out, and the most kept.
-export async function runOnce(module, pieces, { name, variables, endAt }, instance) {
+// the count left out, and the most kept; and the lines it reached.
+export async function runOnce(module, pieces, { name, trace, endAt }, instance) {
   const events = [];
   let piece = 0;
   let offset = 0;
@@ -94,15 +94,15 @@ export async function runOnce(module, pieces, { name, variables, endAt }, instan
     return bytes;
   };
   const write = (bytes) => events.push({ out: bytes });
-  const record = recordSteps({ variables }, { read, write }, () => ({ events: events.length, begun: begun() }));
+  const record = recordSteps(trace, { read, write }, () => ({ events: events.length, begun: begun() }));
   let exitStatus = null;
   try {
     exitStatus = await runProgram(module, name, record.callbacks, instance);
   } catch (e) {
     if (!(e instanceof NeedInput)) throw e;
   }
-  const { steps, skipped } = record;
-  return { events, exitStatus, read: begun(), steps, skipped, kept: MAX_STEPS };
+  const { steps, skipped, reached } = record;
+  return { events, exitStatus, read: begun(), steps, skipped, kept: MAX_STEPS, reached: [...reached] };
 }
 
 // A fresh instance of `module`, made now for a run to come: `instance` is

@@ -1,37 +1,90 @@
 // The steps of a traced run (cmake/line-trace.cmake): at each line a program
-// reaches, the line, its program-wide variables' values, and how much of its
-// input it has taken and of its output it has written. The web page and
-// web/run.mjs record them with this module.
+// reaches, the line, the calls it is in, each with its local variables'
+// values, its program-wide variables' values, and how much of its input it
+// has taken and of its output it has written. The web page and web/run.mjs
+// record them with this module.
 import { NeedInput } from "./wasi.mjs";
 import { showValue } from "./values.mjs";
 
 // At most this many steps are kept: the first ones, and the last in place of
 // the one before it, so the line a run ends or waits on is always there.
 export const MAX_STEPS = 1000;
+// At most this many calls are kept at a step, the innermost: a deep
+// recursion says how many more there are.
+export const MAX_FRAMES = 16;
+// Of a std::string, this many bytes are shown at most.
+const MAX_TEXT = 200;
+
+// The rows a list of variables is shown in (its entry of the trace table),
+// one after the other: { name, type, variable (its index), row } each.
+export function rowsOf(variables) {
+  return variables.flatMap(({ type, rows }, variable) => rows.map((row) => ({ ...row, type, variable })));
+}
 
 // Records the steps of one run of `program` (its entry of the trace table):
 // wraps the run's `read` and `write` (web/wasi.mjs) to count the bytes, and
-// gives the `step` callback. `steps` fills as the run goes; `skipped` counts
-// the steps left out past MAX_STEPS; `more()`, if given, is added to each
-// step. A step is the state a line finds: the line is the next to run. The
-// last step of a run that has ended (`ended`) is the state main returns
-// with, at the line where it returns (a `return`, or its closing brace). A
-// run that stops waiting for input (its `read` threw NeedInput) ends with a
-// step of its own, `waiting`, at the line that reads: the state the program
-// waits in, with what that line has read and written so far (`a` of
-// `std::cin >> a >> b;` when only a was typed). All the input given is taken
-// then, as the program reads only once it has taken what it read before.
+// gives the trace's callbacks. `steps` fills as the run goes; `skipped`
+// counts the steps left out past MAX_STEPS; `reached` holds every line
+// reached, also in the steps left out; `more()`, if given, is added to each
+// step.
+//
+// A step is the state a line finds: the line is the next to run. It holds
+// `values`, the program-wide variables' rows as text, and `frames`, the
+// calls it is in, outermost first: { id (the function's), from (the line
+// it was called from; null for one called before main), at (its table's
+// address: with id and depth, which call it is), values (its variables'
+// rows as text, null for one not in scope) }, and `deeper`, the count of
+// outer calls not kept. The last step of a run that has ended (`ended`) is
+// the state main returns with, at the line where it returns (a `return`, or
+// its closing brace). A run that stops waiting for input (its `read` threw
+// NeedInput) ends with a step of its own, `waiting`, at the line that reads:
+// the state the program waits in, with what that line has read and written
+// so far (`a` of `std::cin >> a >> b;` when only a was typed). All the input
+// given is taken then, as the program reads only once it has taken what it
+// read before. Steps of the functions of another program, and those after
+// main has returned (the destructors of its variables), are not the run's.
 export function recordSteps(program, { read, write }, more = () => ({})) {
-  const record = { steps: [], skipped: 0 };
+  const record = { steps: [], skipped: 0, reached: new Set() };
+  const functions = new Map(program.functions.map((f) => [f.id, { ...f, rows: rowsOf(f.variables) }]));
+  const globalRows = rowsOf(program.variables);
+  const calls = []; // { fn, at, from, line }
+  let globals = 0;
   let given = 0;
   let written = 0;
-  const last = program.variables.map(() => ({ raw: null, text: "" }));
-  const values = (view) =>
-    program.variables.map((variable, i) => {
-      const raw = rawValue(view, variable);
-      if (raw !== last[i].raw) last[i] = { raw, text: showValue(variable, raw) };
-      return last[i].text;
-    });
+  let ended = false;
+  let repeat = null; // the call and line of the last step, while nothing has entered or left since
+  const texts = new Map(); // of each row, the text of the bits last read: most change seldom
+  const rowText = (memory, address, row, key) => textOf(memory, address, row, texts, key);
+
+  // The frame of table `at`, with the calls it made ended (left by an
+  // exception): the innermost call of it; null for no call of this program.
+  const callOf = (at) => {
+    const i = calls.findLastIndex((call) => call.at === at);
+    if (i < 0) return null;
+    calls.length = i + 1;
+    return calls[i];
+  };
+  const stateAt = (line, memory) => {
+    const kept = calls.slice(-MAX_FRAMES);
+    return {
+      line,
+      taken: 0,
+      written,
+      values: globalRows.map((row, i) => rowText(memory, globals ? word(memory, globals + 4 * row.variable) : 0, row, `g${i}`)),
+      frames: kept.map(({ fn, at, from }) => ({
+        id: fn.id,
+        from,
+        at,
+        values: fn.rows.map((row) => {
+          const address = word(memory, at + 4 * row.variable);
+          if (address === 0) return null;
+          return rowText(memory, fn.variables[row.variable].indirect ? word(memory, address) : address, row, row);
+        }),
+      })),
+      deeper: calls.length - kept.length,
+      ended: false,
+    };
+  };
   const add = (step) => {
     Object.assign(step, more());
     if (record.steps.length < MAX_STEPS) record.steps.push(step);
@@ -40,16 +93,17 @@ export function recordSteps(program, { read, write }, more = () => ({})) {
       record.skipped++;
     }
   };
+
   record.callbacks = {
-    read(max, view) {
+    read(max, memory) {
       try {
         const bytes = read(max);
         given += bytes.length;
         return bytes;
       } catch (e) {
-        const line = record.steps.at(-1)?.line;
-        if (e instanceof NeedInput && view && line)
-          add({ line, taken: given, written, values: values(view), ended: false, waiting: true });
+        const line = calls.at(-1)?.line;
+        if (e instanceof NeedInput && memory && line && !ended)
+          add({ ...stateAt(line, memory), taken: given, waiting: true });
         throw e;
       }
     },
@@ -57,18 +111,68 @@ export function recordSteps(program, { read, write }, more = () => ({})) {
       written += bytes.length;
       write(bytes);
     },
-    step(line, unread, view) {
-      const ended = line <= 0; // main returns, at that line
-      if (ended) line = -line || (record.steps.at(-1)?.line ?? 0);
-      add({ line, taken: given - unread, written, values: values(view), ended });
+    enter(id, at, table) {
+      const fn = functions.get(id);
+      if (!fn || ended) return;
+      globals = table;
+      if (callOf(at)) calls.pop(); // a call of it left by an exception
+      calls.push({ fn, at, from: calls.at(-1)?.line ?? null, line: null });
+      repeat = null;
+    },
+    step(line, at, unread, memory) {
+      if (ended) return;
+      const call = callOf(at);
+      if (!call) return;
+      call.line = line;
+      record.reached.add(line);
+      // One line split in parts by the compiler is one step.
+      if (repeat?.call === call && repeat.line === line && repeat.depth === calls.length) return;
+      repeat = { call, line, depth: calls.length };
+      add({ ...stateAt(line, memory), taken: given - unread });
+    },
+    leave(line, at, unread, memory) {
+      if (ended) return;
+      const call = callOf(at);
+      if (!call) return;
+      repeat = null;
+      if (call.fn.main) {
+        ended = true;
+        line ||= call.line ?? call.fn.line;
+        record.reached.add(line);
+        add({ ...stateAt(line, memory), taken: given - unread, ended: true });
+      }
+      calls.pop();
     },
   };
   return record;
 }
 
-// A variable's bits, as a BigInt or a number that compares equal only to the
+// A 32-bit word of memory; 0 where there is none.
+const word = ({ view }, address) => (address >= 0 && address + 4 <= view.byteLength ? view.getUint32(address, true) : 0);
+
+// The text of a row of a variable at `address`; "?" where it is not in
+// memory. `texts` keeps the text of the bits last read for `key`.
+function textOf(memory, address, row, texts, key) {
+  if (row.kind === "more") return "…";
+  const at = address + row.offset;
+  if (address === 0 || at + Math.max(row.bits / 8, 1) > memory.view.byteLength) return "?";
+  if (row.kind === "string") {
+    const bytes = memory.string(at, MAX_TEXT + 1);
+    if (!bytes) return "?";
+    const text = new TextDecoder().decode(bytes.subarray(0, MAX_TEXT));
+    return JSON.stringify(text).slice(0, -1) + (bytes.length > MAX_TEXT ? "…" : '"');
+  }
+  const raw = rawValue(memory.view, row, at);
+  const last = texts.get(key);
+  if (last?.raw === raw && last.row === row) return last.text;
+  const text = showValue(row, raw);
+  texts.set(key, { raw, row, text });
+  return text;
+}
+
+// A scalar's bits, as a BigInt or a number that compares equal only to the
 // same bits.
-function rawValue(view, { kind, bits, address }) {
+function rawValue(view, { kind, bits }, address) {
   if (kind === "float" || bits > 32) {
     let raw = 0n;
     for (let at = bits / 8 - 4; at >= 0; at -= 4) raw = (raw << 32n) | BigInt(view.getUint32(address + at, true));

@@ -1,7 +1,10 @@
 // Values as a learner expects to see them, from their bits: a whole
-// number as written, true or false, and a floating-point one (float,
+// number as written, true or false, a char as a character literal, and a floating-point one (float,
 // double, and the long double of wasm32) as the shortest decimal that reads
 // back to it. The step by step view shows its variables so.
+
+// A char as C++ writes it: 'a', '\n', '\x7f'.
+const CHARS = { 0: "\\0", 9: "\\t", 10: "\\n", 13: "\\r", 39: "\\'", 92: "\\\\" };
 
 // The IEEE formats of float (binary32), double (binary64) and the long double
 // of wasm32 (binary128): the bits of the exponent and of the significand.
@@ -12,6 +15,7 @@ const FORMATS = { 32: [8, 23], 64: [11, 52], 128: [15, 112] };
 // (0.1, not 0.100000001), as "1e+30" when it is long.
 export function showValue({ kind, bits }, raw) {
   if (kind === "bool") return raw ? "true" : "false";
+  if (kind === "char") return `'${CHARS[raw] ?? (raw >= 0x20 && raw < 0x7f ? String.fromCharCode(raw) : `\\x${raw.toString(16).padStart(2, "0")}`)}'`;
   if (kind !== "float") {
     if (typeof raw === "number") return String(raw);
     return String(kind === "signed" ? BigInt.asIntN(bits, raw) : raw);

@@ -61,7 +61,7 @@ const calls = {
     for (let i = 0; i < count; i++) room += v.getUint32(iovs + 8 * i + 4, true);
     // (It runs no program code: the memory stays as it is, and the callback
     // may look at it.)
-    const bytes = room > 0 ? run.read(room, v) : EMPTY;
+    const bytes = room > 0 ? run.read(room, run.memoryNow) : EMPTY;
     let done = 0;
     for (let i = 0; i < count && done < bytes.length; i++) {
       const address = v.getUint32(iovs + 8 * i, true);
@@ -97,19 +97,29 @@ const calls = {
 const EMPTY = new Uint8Array(0);
 const nosys = () => NOSYS;
 
-// The line trace (cmake/line-trace.cmake): a traced program calls this at
-// each line it reaches, with its output so far flushed and the count of the
-// bytes it has read but not yet taken. The memory is as the line finds it.
-function step(line, unread) {
-  if (run.step) run.step(line, unread, views());
-}
+// The line trace (cmake/line-trace.cmake): a traced program calls these
+// where a function of it starts, at each line it reaches, and where a
+// function returns; at the last two with its output so far flushed and the
+// count of the bytes it has read but not yet taken. The memory is as the
+// line finds it.
+const trace = {
+  enter(id, locals, globals) {
+    run.enter?.(id, locals, globals, run.memoryNow);
+  },
+  step(line, locals, unread) {
+    run.step?.(line, locals, unread, run.memoryNow);
+  },
+  leave(line, locals, unread) {
+    run.leave?.(line, locals, unread, run.memoryNow);
+  },
+};
 
 // A fresh instance of the compiled module, with these calls as its imports.
 export function instantiate(module) {
   const wasi = {};
   const imports = { wasi_snapshot_preview1: wasi };
   for (const { module: from, name: call } of WebAssembly.Module.imports(module)) {
-    if (from === "trace" && call === "step") imports.trace = { step };
+    if (from === "trace" && Object.hasOwn(trace, call)) imports.trace = trace;
     else if (from === "wasi_snapshot_preview1") wasi[call] = calls[call] ?? nosys;
     else throw new Error(`the program imports ${from}.${call}`);
   }
@@ -127,18 +137,34 @@ export function instantiate(module) {
 //   write(bytes): the program's standard output, in the order written; the
 //     bytes are the callback's to keep. (Standard error is dropped: these
 //     programs write nothing there.)
-//   step(line, unread, view), if given: called at each line a traced program
-//     reaches (web/steps.mjs records them); `view` is a DataView of its
-//     memory, good until the callback returns.
+//   enter(id, locals, globals, memory), step(line, locals, unread, memory),
+//   leave(line, locals, unread, memory), if given: called where a traced
+//     program's function starts, at each line it reaches, and where a
+//     function returns (web/steps.mjs records them). `memory` gives `view`,
+//     a DataView of its memory, and `string(address, max)`, the bytes of
+//     the std::string at `address`, at most `max` of them (null where they
+//     are not in memory), good until the callback returns.
 //   instance: a fresh instance of the module from `instantiate`, made
 //     ahead of the run (a run then starts at once); by default, one made now.
-export async function runProgram(module, name, { read, write, step: onStep }, instance = instantiate(module)) {
+export async function runProgram(module, name, { read, write, enter, step, leave }, instance = instantiate(module)) {
   instance = await instance;
   const program = instance.exports[name];
   if (typeof program !== "function" || name.startsWith("_") || name === "memory")
     throw new Error(`the module holds no program ${name}`);
   const memory = instance.exports.memory;
-  run = { memory, read, write, step: onStep, bytes: new Uint8Array(memory.buffer), view: new DataView(memory.buffer) };
+  const { _trace_string_data: data, _trace_string_size: size } = instance.exports;
+  run = { memory, read, write, enter, step, leave, bytes: new Uint8Array(memory.buffer), view: new DataView(memory.buffer) };
+  run.memoryNow = {
+    get view() {
+      return views();
+    },
+    string(address, max) {
+      const at = data(address) >>> 0;
+      const end = at + Math.min(size(address) >>> 0, max);
+      views();
+      return at > 0 && end <= run.bytes.length ? run.bytes.subarray(at, end) : null;
+    },
+  };
   try {
     instance.exports._initialize();
     program();

@@ -285,7 +285,7 @@ test("the worker: a run of a dropped session is answered without running and kee
   await import("../runner.mjs");
   const { onmessage } = globalThis.self;
   await onmessage({ data: { drop: 7 } });
-  await onmessage({ data: { run: 1, session: 7, name: "divtest", variables: [], bytes: new Uint8Array(), ends: new Uint32Array(), endAt: null } });
+  await onmessage({ data: { run: 1, session: 7, name: "divtest", trace: { variables: [], functions: [] }, bytes: new Uint8Array(), ends: new Uint32Array(), endAt: null } });
   assert.deepEqual(posted, [{ run: 1, dropped: true }]);
 });
 
@@ -304,7 +304,7 @@ async function module() {
 async function runOf(name, texts, { endAt = null } = {}) {
   const s = session(...texts);
   s.name = name;
-  const answer = await runOnce(await module(), s.pieces, { name, variables: table[name].variables, endAt }, undefined);
+  const answer = await runOnce(await module(), s.pieces, { name, trace: table[name], endAt }, undefined);
   return { s, answer, screen: transcript(answer, s.pieces).parts.map(([text]) => text).join("") };
 }
 const latin = (bytes) => Buffer.from(bytes).toString("latin1");
@@ -355,7 +355,7 @@ test("the worker: runs of two sessions apart, and a dropped session's run answer
   await onmessage({ data: { module: gz } });
   const piece = (text) => ({ bytes: new TextEncoder().encode(text), ends: new Uint32Array([new TextEncoder().encode(text).length]) });
   const ask = (run, session, name, text) =>
-    onmessage({ data: { run, session, name, variables: table[name].variables, endAt: null, ...piece(text) } });
+    onmessage({ data: { run, session, name, trace: table[name], endAt: null, ...piece(text) } });
   await ask(1, 1, "evenum", "7\n");
   await ask(2, 2, "signcheck", "-5\n");
   await ask(3, 1, "evenum", "8\n"); // the program had ended: the same answer
@@ -377,20 +377,20 @@ test("the worker client: a short run after a pause on the page itself, a long on
   const runs = client({ start: () => worker, module: () => "" });
   const s = session("7\n");
   s.name = "evenum";
-  const { variables } = table.evenum ?? (await module(), table.evenum);
-  const first = runs.run(s, false, variables); // no module yet: the worker
+  const trace = table.evenum ?? (await module(), table.evenum);
+  const first = runs.run(s, false, trace); // no module yet: the worker
   worker.answer({ compiled: await module() });
   worker.answer({ run: worker.sent.at(-1).run, events: [], exitStatus: null });
   await first;
   await new Promise((resolve) => setTimeout(resolve, 100)); // the instance made ahead
   const sent = worker.sent.length;
-  const local = await runs.run(s, false, variables);
+  const local = await runs.run(s, false, trace);
   assert.equal(worker.sent.length, sent);
   assert.equal(local.exitStatus, 0);
-  runs.run(s, true, variables); // a burst
+  runs.run(s, true, trace); // a burst
   assert.equal(worker.sent.length, sent + 1);
   for (let i = 0; i < 256; i++) s.type("1\n");
-  runs.run(s, false, variables); // 257 pieces: too long for the page
+  runs.run(s, false, trace); // 257 pieces: too long for the page
   assert.equal(worker.sent.length, sent + 2);
   assert.equal(worker.sent.at(-1).ends.length, 256); // the pieces the worker had not had
 });
@@ -548,8 +548,8 @@ test("the worker client: errors, a worker that stops without a word, a module it
 test("the worker client: the short run's bounds, 256 pieces and 16 KiB", withModule, async () => {
   const worker = fakeWorker();
   const runs = client({ start: () => worker, module: () => "" });
-  const { variables } = (await module(), table.evenum);
-  runs.run(session("1\n"), true, variables);
+  const trace = (await module(), table.evenum);
+  runs.run(session("1\n"), true, trace);
   worker.answer({ compiled: await module() });
   await new Promise((resolve) => setTimeout(resolve, 100)); // the instance made ahead
   const rows = [
@@ -562,7 +562,7 @@ test("the worker client: the short run's bounds, 256 pieces and 16 KiB", withMod
     const s = session(...lines);
     s.name = "evenum";
     const sent = worker.sent.length;
-    runs.run(s, false, variables);
+    runs.run(s, false, trace);
     assert.equal(worker.sent.length === sent, onPage, `${lines.length} lines of ${lines[0].length}`);
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
@@ -603,7 +603,7 @@ test("a run: a piece read in parts is one event and counts as read; pieces read 
   assert.ok(partly.screen.endsWith("liczba nieparzystax\n"));
   const both = await runOf("divtest", ["12\n", "5\n"]);
   assert.deepEqual(both.answer.events.filter((event) => !event.out), [{ typed: 0, count: 2 }]);
-  await assert.rejects(runOnce(await module(), session().pieces, { name: "nothing", variables: [], endAt: null }), /holds no program nothing/);
+  await assert.rejects(runOnce(await module(), session().pieces, { name: "nothing", trace: { variables: [], functions: [] }, endAt: null }), /holds no program nothing/);
 });
 
 test("the worker: a session's pieces kept from run to run, a run that fails answered with why, a module it cannot send", withModule, async () => {
@@ -620,9 +620,9 @@ test("the worker: a session's pieces kept from run to run, a run that fails answ
   await new Promise((resolve) => setTimeout(resolve, 500));
   assert.deepEqual(posted.map(({ message }) => message), [{ compiled: null }]);
   const piece = (text) => ({ bytes: new TextEncoder().encode(text), ends: new Uint32Array([text.length]) });
-  await onmessage({ data: { run: 1, session: 5, name: "sidekind", variables: table.sidekind.variables, endAt: null, ...piece("3\n") } });
-  await onmessage({ data: { run: 2, session: 5, name: "sidekind", variables: table.sidekind.variables, endAt: null, ...piece("4\n") } });
-  await onmessage({ data: { run: 3, session: 6, name: "nothing", variables: [], endAt: null, ...piece("4\n") } });
+  await onmessage({ data: { run: 1, session: 5, name: "sidekind", trace: table.sidekind, endAt: null, ...piece("3\n") } });
+  await onmessage({ data: { run: 2, session: 5, name: "sidekind", trace: table.sidekind, endAt: null, ...piece("4\n") } });
+  await onmessage({ data: { run: 3, session: 6, name: "nothing", trace: { variables: [], functions: [] }, endAt: null, ...piece("4\n") } });
   const [, first, second, third] = posted;
   assert.equal(first.message.read, 1);
   assert.equal(second.message.read, 2); // the first piece too

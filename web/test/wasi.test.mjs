@@ -77,7 +77,7 @@ const words = (...values) => new Uint8Array(new Uint32Array(values).buffer);
 
 // Runs the program; returns what it returned from each call, the memory
 // after, and what the callbacks saw.
-async function run(imports, calls, { data, input = [], step } = {}) {
+async function run(imports, calls, { data, input = [], trace = {} } = {}) {
   const module = moduleOf(imports, calls, data);
   const instance = await instantiate(module);
   const seen = { written: [], asked: [] };
@@ -85,14 +85,14 @@ async function run(imports, calls, { data, input = [], step } = {}) {
     module,
     "program",
     {
-      read(max, view) {
-        seen.asked.push([max, view instanceof DataView]);
+      read(max, memory) {
+        seen.asked.push([max, memory.view instanceof DataView]);
         const next = input.shift();
         if (next === undefined) throw new NeedInput();
         return new TextEncoder().encode(next);
       },
       write: (bytes) => seen.written.push(new TextDecoder().decode(bytes)),
-      step,
+      ...trace,
     },
     instance,
   );
@@ -182,12 +182,17 @@ test("proc_exit ends the run with its status", async () => {
   assert.equal((await run([], [])).status, 0);
 });
 
-test("the line trace: each line, the bytes not yet taken, and the memory, also after it has grown", async () => {
-  const lines = [];
-  const step = (line, unread, view) => lines.push([line, unread, view.byteLength]);
-  await run([["trace", "step", 2]], [[0, 7, 1], ["grow", 1], [0, -9, 0]], { step });
-  assert.deepEqual(lines, [[7, 1, 65536], [-9, 0, 131072]]);
-  await run([["trace", "step", 2]], [[0, 7, 1]]); // without a step callback: nothing
+test("the line trace: where a function starts, each line, where it returns, the bytes not yet taken, and the memory, also after it has grown", async () => {
+  const seen = [];
+  const trace = {
+    enter: (id, locals, globals, memory) => seen.push(["enter", id, locals, globals, memory.view.byteLength]),
+    step: (line, locals, unread, memory) => seen.push(["step", line, locals, unread, memory.view.byteLength]),
+    leave: (line, locals, unread, memory) => seen.push(["leave", line, locals, unread, memory.view.byteLength]),
+  };
+  const imports = [["trace", "enter", 3], ["trace", "step", 3], ["trace", "leave", 3]];
+  await run(imports, [[0, 2, 300, 100], [1, 7, 300, 1], ["grow", 1], [2, 9, 300, 0]], { trace });
+  assert.deepEqual(seen, [["enter", 2, 300, 100, 65536], ["step", 7, 300, 1, 65536], ["leave", 9, 300, 0, 131072]]);
+  await run(imports, [[0, 2, 300, 100], [1, 7, 300, 1], [2, 9, 300, 0]]); // without the callbacks: nothing
 });
 
 test("writes after the memory has grown read the grown memory", async () => {
