@@ -107,22 +107,32 @@ struct Program {
 };
 
 // The line an instruction belongs to, or 0 for one that does no work of its
-// own: the line a block ends on is not run by jumping out of it. A return
-// is traced on its own (below).
+// own: the line a block ends on is not run by jumping out of it.
 unsigned lineOf(const Instruction &instruction)
 {
     if (isa<PHINode>(instruction) || isa<AllocaInst>(instruction) || isa<DbgInfoIntrinsic>(instruction) ||
-        isa<ReturnInst>(instruction) || isa<UnreachableInst>(instruction) || instruction.isEHPad())
+        isa<UnreachableInst>(instruction) || instruction.isEHPad())
         return 0;
+    // A return of a value not kept before (`return 4;`, `return n;`) is a
+    // line of its own; one that loads the kept value, or none, is at the
+    // closing brace, which is no line run.
+    if (auto *ret = dyn_cast<ReturnInst>(&instruction)) {
+        auto *load = dyn_cast_or_null<LoadInst>(ret->getReturnValue());
+        if (!ret->getReturnValue() || (load && isa<AllocaInst>(load->getPointerOperand())))
+            return 0;
+    }
     if (auto *branch = dyn_cast<BranchInst>(&instruction); branch && branch->isUnconditional())
         return 0;
     if (auto *intrinsic = dyn_cast<IntrinsicInst>(&instruction); intrinsic && intrinsic->isLifetimeStartOrEnd())
         return 0;
     if (isa<BitCastInst>(instruction))
         return 0; // the same address, of another type: no work (as where a variable's scope ends)
-    if (isa<LoadInst>(instruction) && !instruction.user_empty() &&
+    // The value a function returns, kept where every `return` stores it:
+    // loaded where it returns, at its closing brace, which is no line run.
+    if (isa<LoadInst>(instruction) && isa<AllocaInst>(cast<LoadInst>(instruction).getPointerOperand()) &&
+        !instruction.user_empty() &&
         all_of(instruction.users(), [](const User *user) { return isa<ReturnInst>(user); }))
-        return 0; // the value returned, loaded where it returns
+        return 0;
     const DebugLoc &location = instruction.getDebugLoc();
     return location ? location.getLine() : 0;
 }
@@ -359,8 +369,13 @@ class LineTrace : public PassInfoMixin<LineTrace> {
         std::vector<ReturnInst *> returns;
         for (BasicBlock &block : function) {
             auto first = block.getFirstInsertionPt();
-            if (first == block.end())
-                continue; // a block that holds only where exceptions go
+            if (block.isEHPad() || first == block.end()) {
+                // Where an exception lands: what it does there is the
+                // compiler's, before the catch that follows.
+                if (auto *ret = dyn_cast<ReturnInst>(block.getTerminator()))
+                    returns.push_back(ret);
+                continue;
+            }
             unsigned current = lineEntered(block);
             bool reached = false;
             for (Instruction &instruction : block) {
@@ -472,6 +487,9 @@ class LineTrace : public PassInfoMixin<LineTrace> {
         }
 
         for (auto [instruction, at] : starts) {
+            if (isa<ReturnInst>(instruction))
+                if (CallInst *call = instruction->getParent()->getTerminatingMustTailCall())
+                    instruction = call; // nothing may come between it and the return
             IRBuilder<> before(instruction);
             before.CreateCall(line, {before.getInt32(at), locals});
             program.lines.insert(at);
