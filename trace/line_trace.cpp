@@ -35,6 +35,7 @@
 // stops the compiler with a message that names its line and why. So does
 // code the plugin would break: it checks what it made with LLVM's verifier.
 #include "llvm/ADT/SmallString.h"
+#include "llvm/Analysis/ValueTracking.h"
 #include "llvm/IR/DebugInfoMetadata.h"
 #include "llvm/IR/IRBuilder.h"
 #include "llvm/IR/InstIterator.h"
@@ -381,8 +382,21 @@ class LineTrace : public PassInfoMixin<LineTrace> {
             for (Instruction &instruction : block) {
                 reached = reached || &instruction == &*first;
                 unsigned at = lineOf(instruction);
-                if (at != 0 && at != current)
-                    starts.emplace_back(reached ? &instruction : &*first, current = at);
+                if (at == 0 || at == current)
+                    continue;
+                // A variable declared on the line begins its scope after it
+                // starts: so a step on a line sees the variables it declares
+                // not yet (while `long long result = factorial(n);` calls).
+                Instruction *start = reached ? &instruction : &*first;
+                for (Instruction *previous = start->getPrevNode(); previous; previous = previous->getPrevNode()) {
+                    auto *intrinsic = dyn_cast<IntrinsicInst>(previous);
+                    bool quiet = isa<BitCastInst>(previous) || isa<DbgInfoIntrinsic>(previous) ||
+                                 (intrinsic && intrinsic->isLifetimeStartOrEnd());
+                    if (!quiet || !previous->getDebugLoc() || previous->getDebugLoc().getLine() != at)
+                        break;
+                    start = previous;
+                }
+                starts.emplace_back(start, current = at);
             }
             if (auto *ret = dyn_cast<ReturnInst>(block.getTerminator()))
                 returns.push_back(ret);
@@ -496,9 +510,22 @@ class LineTrace : public PassInfoMixin<LineTrace> {
         }
         for (ReturnInst *ret : returns) {
             // Before a tail call that must stay the last thing before the
-            // return: the function is gone once it is made.
+            // return: the function is gone once it is made. And before the
+            // scopes of its variables end on the way out: it returns with
+            // them as they are.
             Instruction *before = ret->getParent()->getTerminatingMustTailCall();
-            IRBuilder<> at(before ? before : ret);
+            before = before ? before : ret;
+            for (Instruction *previous = before->getPrevNode(); previous; previous = previous->getPrevNode()) {
+                auto *intrinsic = dyn_cast<IntrinsicInst>(previous);
+                bool ending = intrinsic && intrinsic->getIntrinsicID() == Intrinsic::lifetime_end;
+                bool slot = isa<StoreInst>(previous) && getUnderlyingObject(previous->getOperand(1)) == table;
+                if (!(ending || slot || isa<BitCastInst>(previous) || isa<DbgInfoIntrinsic>(previous) ||
+                      (isa<GetElementPtrInst>(previous) && getUnderlyingObject(previous) == table) ||
+                      (isa<LoadInst>(previous) && previous->hasOneUse() && previous->user_back() == ret)))
+                    break;
+                before = previous;
+            }
+            IRBuilder<> at(before);
             Value *where = endLine ? static_cast<Value *>(at.CreateLoad(at.getInt32Ty(), endLine))
                                    : at.getInt32(ret->getDebugLoc() ? ret->getDebugLoc().getLine() : 0);
             at.CreateCall(leave, {where, locals})->setDebugLoc(ret->getDebugLoc());

@@ -53,6 +53,8 @@ const { keepInView } = screenShown;
 const steps = stepView({
   source: $("source"),
   variables: document.querySelector("#variables tbody"),
+  calls: $("calls"),
+  reachedText: $("reached"),
   text: $("step-text"),
   said: $("step-said"),
   slider: $("step-slider"),

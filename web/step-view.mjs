@@ -1,9 +1,13 @@
-// The step by step view: the program's source with the line a step is on,
-// its variables then, and its screen then, with what step-words.mjs says of
-// the step. It draws a session's run at the step the session shows; moving
-// through the steps is the page's (page.mjs).
+// The step by step view: the program's source with the line a step is on
+// and the lines its runs have reached, the calls it is in then with their
+// variables, its program-wide variables then, and its screen then, with
+// what step-words.mjs says of the step. It draws a session's run at the step
+// the session shows; moving through the steps is the page's (page.mjs).
+import { stepState } from "./call-stack.mjs";
 import { inNextFrame } from "./frames.mjs";
-import { stepWords } from "./step-words.mjs";
+import { addReached, reachedWords } from "./reached.mjs";
+import { MAX_FRAMES } from "./steps.mjs";
+import { plural, stepWords } from "./step-words.mjs";
 import { lastLines, transcript } from "./transcript.mjs";
 
 // A step's screen shows its last lines only, and of a very long line its
@@ -13,9 +17,66 @@ const STEP_SCREEN_LINES = 200;
 const STEP_SCREEN_CHARS = 4096;
 
 // `elements`: the view's parts of the page, by their ids' names.
-export function stepView({ source, variables, text, said, slider, screen, buttons, trace, buttonRow }) {
+export function stepView({ source, variables, calls, reachedText, text, said, slider, screen, buttons, trace, buttonRow }) {
   let currentLine = null;
-  let shownVariables = [];
+  let program = null;
+  // The lines each program's runs have reached, since the page was opened.
+  const reachedBy = new Map();
+
+  // A row a value: its name, its type, its value, marked where it changed.
+  const valueRow = ({ name, type, value, changed }) => {
+    const row = document.createElement("tr");
+    row.className = changed ? "changed" : "";
+    const head = Object.assign(document.createElement("th"), { scope: "row", textContent: name });
+    const cell = Object.assign(document.createElement("td"), { textContent: value });
+    if (changed) cell.append(Object.assign(document.createElement("span"), { className: "badge", textContent: "zmiana" }));
+    row.append(head, Object.assign(document.createElement("td"), { textContent: type }), cell);
+    return row;
+  };
+  const table = (caption, rows) => {
+    const element = document.createElement("table");
+    element.className = "locals";
+    element.append(Object.assign(document.createElement("caption"), { textContent: caption }));
+    element.createTHead().innerHTML = '<tr><th scope="col">Zmienna</th><th scope="col">Typ</th><th scope="col">Wartość</th></tr>';
+    element.createTBody().append(...rows.map(valueRow));
+    return element;
+  };
+  // The calls, outermost first; the innermost, where the program is, marked.
+  function showCalls(state) {
+    const items = state.calls.map((call, i) => {
+      const item = document.createElement("li");
+      const innermost = i === state.calls.length - 1;
+      if (innermost) item.className = "current";
+      const title = document.createElement("p");
+      title.className = "call";
+      title.append(Object.assign(document.createElement("code"), { textContent: call.name }));
+      title.append(call.from === null ? "" : `, wywołana w wierszu ${call.from}`);
+      if (innermost) title.append(" – tu jest teraz program");
+      item.append(title);
+      if (call.rows.length > 0) item.append(table(`Zmienne lokalne: ${call.name}`, call.rows));
+      else item.append(Object.assign(document.createElement("p"), { className: "hint", textContent: "Nie ma tu zmiennych lokalnych." }));
+      return item;
+    });
+    if (state.deeper > 0) {
+      const item = document.createElement("li");
+      item.className = "deeper";
+      item.textContent = `Wcześniej: jeszcze ${state.deeper} ${plural(state.deeper, "wywołanie", "wywołania", "wywołań")}. Strona pokazuje tylko ${MAX_FRAMES} ostatnich.`;
+      items.unshift(item);
+    }
+    calls.replaceChildren(...items);
+  }
+  // Each line of code marked as reached by a run, or not yet; and the words for it.
+  function showReached(s) {
+    if (!reachedBy.has(s.name)) reachedBy.set(s.name, new Set());
+    const reached = reachedBy.get(s.name);
+    if (!addReached(reached, s.run) && reachedText.dataset.program === s.name) return;
+    reachedText.dataset.program = s.name;
+    const { never, text: words } = reachedWords(program.lines ?? [], reached);
+    for (const line of program.lines ?? []) source.children[line - 1]?.classList.toggle("reached", reached.has(line));
+    for (const line of never) source.children[line - 1]?.classList.add("never");
+    for (const line of reached) source.children[line - 1]?.classList.remove("never");
+    reachedText.textContent = words;
+  }
 
   // The step's screen: the output, and the text typed to the program,
   // marked, its part already taken underlined.
@@ -35,24 +96,21 @@ export function stepView({ source, variables, text, said, slider, screen, button
   return {
     // The source, a list item a line, and a row a variable: once a program
     // is opened. Nothing is said of it yet.
-    open({ source: code, variables: list }) {
+    open(opened) {
+      program = opened;
       source.replaceChildren(
-        ...code.replace(/\n$/, "").split("\n").map((line) => {
+        ...opened.source.replace(/\n$/, "").split("\n").map((line) => {
           const item = document.createElement("li");
           item.textContent = line || " ";
           return item;
         }),
       );
       currentLine = null;
-      shownVariables = list;
-      variables.replaceChildren(
-        ...list.map(({ name, type }) => {
-          const row = document.createElement("tr");
-          for (const cell of [name, type, ""]) row.append(Object.assign(document.createElement(cell === name ? "th" : "td"), { textContent: cell }));
-          row.firstChild.scope = "row";
-          return row;
-        }),
-      );
+      delete reachedText.dataset.program;
+      reachedText.textContent = "";
+      variables.replaceChildren();
+      variables.closest("table").hidden = opened.variables.length === 0;
+      calls.replaceChildren();
       said.textContent = "";
     },
 
@@ -78,11 +136,14 @@ export function stepView({ source, variables, text, said, slider, screen, button
       if (!step) {
         text.textContent = s.state === "failed" ? "" : "Program się uruchamia.";
         slider.removeAttribute("aria-valuetext");
-        variables.querySelectorAll("td:last-child").forEach((cell) => (cell.textContent = ""));
+        variables.replaceChildren();
+        calls.replaceChildren();
         screen.textContent = "";
         return;
       }
-      const words = stepWords(s.run, index, shownVariables);
+      showReached(s);
+      const state = stepState(program, s.run, index);
+      const words = stepWords(s.run, index, state);
       text.textContent = words.text;
       slider.setAttribute("aria-valuetext", words.said);
       if (moved) said.textContent = words.said;
@@ -116,13 +177,8 @@ export function stepView({ source, variables, text, said, slider, screen, button
       if (moved) queueMicrotask(scroll);
       else inNextFrame(source, scroll);
 
-      Array.from(variables.rows).forEach((row, i) => {
-        const cell = row.cells[2];
-        const isNew = words.changed.includes(i);
-        row.classList.toggle("changed", isNew);
-        cell.textContent = step.values[i];
-        if (isNew) cell.append(Object.assign(document.createElement("span"), { className: "badge", textContent: "zmiana" }));
-      });
+      variables.replaceChildren(...state.globals.map(valueRow));
+      showCalls(state);
 
       showScreen(s, step);
     },

@@ -11,10 +11,12 @@ export const plural = (n, one, few, many) =>
 
 export const SAID_OUTPUT = 200; // characters of output said at most
 
-// Step `index` of `run` (runOnce's answer, runs.mjs), whose program has
-// `variables`: { text } for the view, { said } for a screen reader, and
-// { changed }, the indexes of the variables whose values changed.
-export function stepWords(run, index, variables) {
+// Step `index` of `run` (runOnce's answer, runs.mjs), whose variables are
+// `state` (stepState's, call-stack.mjs): { text } for the view, and
+// { said } for a screen reader: the step, the call the program has gone
+// into or come back to, the values that changed (the program-wide ones and
+// the innermost call's), and what the program wrote on the way.
+export function stepWords(run, index, state) {
   const { steps } = run;
   const step = steps[index];
   const where = `Krok ${index + 1} z ${steps.length}`;
@@ -25,12 +27,15 @@ export function stepWords(run, index, variables) {
       : `${where}: wiersz ${step.line}, który program teraz wykona.`;
   if (run.skipped > 0 && index === steps.length - 1)
     text += ` Przed tym krokiem pominięto ${run.skipped} ${plural(run.skipped, "krok", "kroki", "kroków")}: strona pamięta najwyżej ${run.kept} kroków.`;
-  const before = index > 0 ? steps[index - 1] : { values: step.values, written: 0 };
-  const changed = variables.flatMap((_, i) => (before.values[i] === step.values[i] ? [] : [i]));
+  const before = index > 0 ? steps[index - 1] : { written: 0 };
   let said = text;
+  const call = state.calls.at(-1);
+  if (call && state.entered) said += ` Program wszedł do funkcji ${call.name}${call.from === null ? "" : `, wywołanej w wierszu ${call.from}`}.`;
+  else if (call && state.returned) said += ` Program wrócił do funkcji ${call.name}.`;
+  const changed = [...state.globals, ...(call?.rows ?? [])].filter((row) => row.changed);
   if (changed.length > 0)
-    said += ` ${changed.length === 1 ? "Nowa wartość" : "Nowe wartości"}: ${changed.map((i) => `${variables[i].name} = ${step.values[i]}`).join(", ")}.`;
+    said += ` ${changed.length === 1 ? "Nowa wartość" : "Nowe wartości"}: ${changed.map(({ name, value }) => `${name} = ${value}`).join(", ")}.`;
   const output = written(run, before.written, step.written).trim();
   if (output !== "") said += ` Program wypisał: „${output.length > SAID_OUTPUT ? `${output.slice(0, SAID_OUTPUT)}…` : output}”.`;
-  return { text, said, changed };
+  return { text, said };
 }

@@ -71,16 +71,23 @@ export function recordSteps(program, { read, write }, more = () => ({})) {
       taken: 0,
       written,
       values: globalRows.map((row, i) => rowText(memory, globals ? word(memory, globals + 4 * row.variable) : 0, row, `g${i}`)),
-      frames: kept.map(({ fn, at, from }) => ({
-        id: fn.id,
-        from,
-        at,
-        values: fn.rows.map((row) => {
-          const address = word(memory, at + 4 * row.variable);
-          if (address === 0) return null;
-          return rowText(memory, fn.variables[row.variable].indirect ? word(memory, address) : address, row, row);
-        }),
-      })),
+      frames: kept.map((call) => {
+        const { fn, at, from } = call;
+        // A variable whose scope began on the line its call is on, since
+        // its last step there, is being made: shown from the next step on
+        // (`long long result = factorial(n);` while factorial runs).
+        const making = (v) => !call.scope?.[v] && call.line === fn.variables[v].line;
+        return {
+          id: fn.id,
+          from,
+          at,
+          values: fn.rows.map((row) => {
+            const address = word(memory, at + 4 * row.variable);
+            if (address === 0 || making(row.variable)) return null;
+            return rowText(memory, fn.variables[row.variable].indirect ? word(memory, address) : address, row, row);
+          }),
+        };
+      }),
       deeper: calls.length - kept.length,
       ended: false,
     };
@@ -128,7 +135,10 @@ export function recordSteps(program, { read, write }, more = () => ({})) {
       // One line split in parts by the compiler is one step.
       if (repeat?.call === call && repeat.line === line && repeat.depth === calls.length) return;
       repeat = { call, line, depth: calls.length };
-      add({ ...stateAt(line, memory), taken: given - unread });
+      const step = { ...stateAt(line, memory), taken: given - unread };
+      call.last = step.frames.at(-1)?.values;
+      call.scope = call.fn.variables.map((_, v) => word(memory, at + 4 * v) !== 0);
+      add(step);
     },
     leave(line, at, unread, memory) {
       if (ended) return;
@@ -139,7 +149,13 @@ export function recordSteps(program, { read, write }, more = () => ({})) {
         ended = true;
         line ||= call.line ?? call.fn.line;
         record.reached.add(line);
-        add({ ...stateAt(line, memory), taken: given - unread, ended: true });
+        // Its variables as main returns with them: those whose scope has
+        // ended on the way out (destroyed, or their place let go) as its
+        // last step had them.
+        const step = { ...stateAt(line, memory), taken: given - unread, ended: true };
+        const frame = step.frames.at(-1);
+        if (frame && call.last) frame.values = frame.values.map((value, j) => value ?? call.last[j]);
+        add(step);
       }
       calls.pop();
     },

@@ -12,6 +12,8 @@ import { SHORT_BYTES, SHORT_PIECES, client } from "../client.mjs";
 import { lastLines, lineBlocks, transcript, written } from "../transcript.mjs";
 import { runOnce } from "../runs.mjs";
 import { SAID_OUTPUT, plural, stepWords } from "../step-words.mjs";
+import { stepState } from "../call-stack.mjs";
+import { addReached, reachedWords } from "../reached.mjs";
 import { readFileSync } from "node:fs";
 import { gzipSync } from "node:zlib";
 
@@ -395,43 +397,108 @@ test("the worker client: a short run after a pause on the page itself, a long on
   assert.equal(worker.sent.at(-1).ends.length, 256); // the pieces the worker had not had
 });
 
-test("what a step says: its number and line, what the program does there, the steps left out, what changed and what it wrote", () => {
-  const variables = [{ name: "a" }, { name: "b" }];
-  const step = (line, values, written, more = {}) => ({ line, values, written, ...more });
+// A program of two program-wide variables, a and b, a main and a function f
+// with a variable x; its steps' calls, in short.
+const traced = {
+  variables: [{ name: "a", type: "int", rows: [{ name: "a" }] }, { name: "b", type: "int", rows: [{ name: "b" }] }],
+  functions: [
+    { id: 0, name: "main", main: true, variables: [{ name: "p", type: "point", rows: [{ name: "p.x" }, { name: "p.y" }] }] },
+    { id: 1, name: "f", variables: [{ name: "x", type: "int", rows: [{ name: "x" }] }] },
+  ],
+};
+const inMain = (...values) => ({ id: 0, from: null, at: 900, values });
+const inF = (x, at = 800) => ({ id: 1, from: 11, at, values: [x] });
+
+test("what a step says: its number and line, what the program does there, the steps left out, the calls, what changed and what it wrote", () => {
+  const step = (line, values, written, frames = [inMain(null, null)], more = {}) => ({ line, values, written, frames, deeper: 0, ...more });
   const run = {
     events: [out("Podaj a: "), typed(0), out(` ${"x".repeat(250)}\n`), out("  \n")],
     steps: [
       step(9, ["0", "0"], 0),
       step(10, ["12", "0"], 9),
-      step(11, ["1", "2"], 9),
-      step(12, ["1", "2"], 261),
-      step(13, ["1", "2"], 264, { waiting: true }),
+      step(11, ["1", "2"], 9, [inMain("3", "4")]),
+      step(3, ["1", "2"], 261, [inMain("3", "4"), inF("7")]),
+      step(4, ["1", "2"], 261, [inMain("3", "4"), inF("8")]),
+      step(12, ["1", "2"], 261, [inMain("5", "4")]),
+      step(13, ["1", "2"], 264, [inMain("5", "4")], { waiting: true }),
     ],
     skipped: 0,
     kept: 1000,
   };
+  const said = (index) => stepWords(run, index, stepState(traced, run, index));
   const rows = [
-    [0, "Krok 1 z 5: wiersz 9, który program teraz wykona.", "", []],
-    [1, "Krok 2 z 5: wiersz 10, który program teraz wykona.", " Nowa wartość: a = 12. Program wypisał: „Podaj a:”.", [0]],
-    [2, "Krok 3 z 5: wiersz 11, który program teraz wykona.", " Nowe wartości: a = 1, b = 2.", [0, 1]],
-    [3, "Krok 4 z 5: wiersz 12, który program teraz wykona.", ` Program wypisał: „${"x".repeat(200)}…”.`, []],
-    [4, "Krok 5 z 5: wiersz 13. Tu program czeka na dane.", "", []],
+    [0, "Krok 1 z 7: wiersz 9, który program teraz wykona.", ""],
+    [1, "Krok 2 z 7: wiersz 10, który program teraz wykona.", " Nowa wartość: a = 12. Program wypisał: „Podaj a:”."],
+    [2, "Krok 3 z 7: wiersz 11, który program teraz wykona.", " Nowe wartości: a = 1, b = 2, p.x = 3, p.y = 4."],
+    [3, "Krok 4 z 7: wiersz 3, który program teraz wykona.", ` Program wszedł do funkcji f, wywołanej w wierszu 11. Program wypisał: „${"x".repeat(200)}…”.`],
+    [4, "Krok 5 z 7: wiersz 4, który program teraz wykona.", " Nowa wartość: x = 8."],
+    [5, "Krok 6 z 7: wiersz 12, który program teraz wykona.", " Program wrócił do funkcji main. Nowa wartość: p.x = 5."],
+    [6, "Krok 7 z 7: wiersz 13. Tu program czeka na dane.", ""],
   ];
-  for (const [index, text, said, changed] of rows) {
-    const words = stepWords(run, index, variables);
-    assert.deepEqual(words, { text, said: text + said, changed }, `step ${index + 1}`);
-  }
-  const ended = { ...run, steps: [...run.steps.slice(0, 4), step(14, ["1", "2"], 264, { ended: true })], skipped: 22 };
+  for (const [index, text, words] of rows) assert.deepEqual(said(index), { text, said: text + words }, `step ${index + 1}`);
+  const ended = { ...run, steps: [...run.steps.slice(0, 6), step(14, ["1", "2"], 264, [inMain("5", "4")], { ended: true })], skipped: 22 };
+  const endedWords = (index, skipped = 22) => stepWords({ ...ended, skipped }, index, stepState(traced, ended, index)).text;
   assert.equal(
-    stepWords(ended, 4, variables).text,
-    "Krok 5 z 5: wiersz 14. Tu program zakończył działanie. Przed tym krokiem pominięto 22 kroki: strona pamięta najwyżej 1000 kroków.",
+    endedWords(6),
+    "Krok 7 z 7: wiersz 14. Tu program zakończył działanie. Przed tym krokiem pominięto 22 kroki: strona pamięta najwyżej 1000 kroków.",
   );
-  assert.equal(stepWords(ended, 3, variables).text, "Krok 4 z 5: wiersz 12, który program teraz wykona."); // said at the last step only
-  for (const [skipped, form] of [[1, "1 krok"], [5, "5 kroków"]])
-    assert.match(stepWords({ ...ended, skipped }, 4, variables).text, new RegExp(`pominięto ${form}:`));
+  assert.equal(endedWords(5), "Krok 6 z 7: wiersz 12, który program teraz wykona."); // said at the last step only
+  for (const [skipped, form] of [[1, "1 krok"], [5, "5 kroków"]]) assert.match(endedWords(6, skipped), new RegExp(`pominięto ${form}:`));
   // exactly SAID_OUTPUT characters: said whole
-  const exact = { ...run, events: [out("y".repeat(SAID_OUTPUT))], steps: [step(1, [], 0), step(2, [], SAID_OUTPUT)] };
-  assert.equal(stepWords(exact, 1, []).said, `Krok 2 z 2: wiersz 2, który program teraz wykona. Program wypisał: „${"y".repeat(SAID_OUTPUT)}”.`);
+  const exact = { ...run, events: [out("y".repeat(SAID_OUTPUT))], steps: [step(1, [], 0, []), step(2, [], SAID_OUTPUT, [])] };
+  const none = { variables: [], functions: [] };
+  assert.equal(stepWords(exact, 1, stepState(none, exact, 1)).said, `Krok 2 z 2: wiersz 2, który program teraz wykona. Program wypisał: „${"y".repeat(SAID_OUTPUT)}”.`);
+});
+
+test("a step's variables: the program-wide ones and each call's in scope, by rows, marked where they changed; a call new or another of the same function", () => {
+  const step = (values, frames, deeper = 0) => ({ line: 1, values, frames, deeper, written: 0 });
+  const run = {
+    steps: [
+      step(["0", "0"], [inMain(null, null)]),
+      step(["0", "1"], [inMain("3", "4"), inF("1")]),
+      step(["0", "1"], [inMain("3", "4"), inF("2")]),
+      step(["0", "1"], [inMain("3", "4"), inF("2", 700)]), // another call of f, at another place: new
+      step(["0", "1"], [inF("2", 700), inF("3", 600)], 1), // f calls f; main not kept: one deeper
+      step(["0", "1"], [inMain("3", "5")]),
+    ],
+  };
+  const state = (index) => stepState(traced, run, index);
+  const row = (name, value, changed = false) => ({ name, type: name.startsWith("p") ? "point" : "int", value, changed });
+  assert.deepEqual(state(0), {
+    globals: [row("a", "0"), row("b", "0")],
+    calls: [{ name: "main", from: null, fresh: false, rows: [] }],
+    deeper: 0,
+    entered: false,
+    returned: false,
+  });
+  assert.deepEqual(state(1).globals, [row("a", "0"), row("b", "1", true)]);
+  assert.deepEqual(state(1).calls, [
+    { name: "main", from: null, fresh: false, rows: [row("p.x", "3", true), row("p.y", "4", true)] },
+    { name: "f", from: 11, fresh: true, rows: [row("x", "1")] },
+  ]);
+  assert.equal(state(1).entered, true);
+  assert.deepEqual(state(2).calls[1], { name: "f", from: 11, fresh: false, rows: [row("x", "2", true)] });
+  assert.equal(state(2).entered, false);
+  assert.equal(state(3).calls[1].fresh, true);
+  assert.deepEqual([state(4).deeper, state(4).calls.map((c) => c.fresh)], [1, [false, true]]);
+  assert.deepEqual([state(5).returned, state(5).entered, state(5).calls[0].rows[1]], [true, false, row("p.y", "5")]);
+  assert.equal(state(2).returned, false);
+});
+
+test("the lines reached: added run by run, and what the view says of them", () => {
+  const reached = new Set();
+  assert.equal(addReached(reached, { reached: [3, 4] }), true);
+  assert.equal(addReached(reached, { reached: [4] }), false);
+  assert.equal(addReached(reached, null), false);
+  assert.deepEqual(reachedWords([3, 4, 7, 9], reached), {
+    never: [7, 9],
+    text: "Program wykonał 2 z 4 wierszy z kodem. Nie wykonał jeszcze wierszy 7, 9: dla jakich danych program do nich dojdzie?",
+  });
+  addReached(reached, { reached: [7] });
+  assert.equal(reachedWords([3, 4, 7, 9], reached).text, "Program wykonał 3 z 4 wierszy z kodem. Nie wykonał jeszcze wiersza 9: dla jakich danych program do niego dojdzie?");
+  addReached(reached, { reached: [9] });
+  assert.deepEqual(reachedWords([3, 4, 7, 9], reached), { never: [], text: "Program wykonał już każdy ze swoich 4 wierszy z kodem." });
+  assert.equal(reachedWords([5], new Set([5])).text, "Program wykonał już każdy ze swoich 1 wiersza z kodem.");
 });
 
 test("the Polish plural", () => {

@@ -4,7 +4,11 @@
 //
 //   PAGE=<the built .html> NATIVE_PROGRAMS=<folder of native programs> \
 //     PROGRAMS="<the programs, in the build's order>" \
+//     [LESSONS_PAGE=<the page of tests/lessons>] \
 //     [ENGINES=chromium,firefox,webkit] node --test test/page.test.mjs
+//
+// With LESSONS_PAGE, the page made of learner-style programs of one's own
+// (tests/lessons) is tested too: their calls and local variables.
 //
 // (CTest gives them all, from the build.)
 import { after, before, describe, test } from "node:test";
@@ -16,7 +20,7 @@ import { join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
 import { engines, launch } from "../browsers.mjs";
 
-const { PAGE, NATIVE_PROGRAMS, ENGINES, PROGRAMS } = process.env;
+const { PAGE, NATIVE_PROGRAMS, ENGINES, PROGRAMS, LESSONS_PAGE } = process.env;
 if (!PAGE || !NATIVE_PROGRAMS || !PROGRAMS)
   throw new Error(
     "set PAGE to the built page, NATIVE_PROGRAMS to a folder holding the native programs, and PROGRAMS to their names, in order",
@@ -236,7 +240,7 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
         await browser.evaluate(screenText),
         `${native("sidekind", ["3 żółw 5", "7"]).replace("pierwszego boku ", "pierwszego boku 3 żółw 5\n")}7\n`,
       );
-      await at("Krok 11 z 11: wiersz 48. Tu program zakończył działanie.");
+      await at("Krok 11 z 11: wiersz 28. Tu program zakończył działanie.");
       await browser.evaluate(() => {
         const slider = document.getElementById("step-slider");
         slider.value = 6; // line 21: a has taken "3 ", b failed on "ż"
@@ -780,5 +784,84 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
         }
       });
     }
+
+    // Programs of one's own: the calls and their variables, step by step.
+    const lessons = LESSONS_PAGE && pathToFileURL(resolve(LESSONS_PAGE)).href;
+    const calls = () =>
+      Array.from(document.querySelectorAll("#calls > li"), (li) =>
+        [li.querySelector(".call")?.textContent ?? li.textContent, ...Array.from(li.querySelectorAll("tbody tr"), (row) => `${row.cells[0].textContent}=${row.cells[2].firstChild.textContent}`)].join(" "),
+      );
+    const moveTo = (step) =>
+      browser.evaluate((step) => {
+        const slider = document.getElementById("step-slider");
+        slider.value = step;
+        slider.dispatchEvent(new Event("input"));
+      }, step);
+    async function openLesson(program) {
+      await browser.open("about:blank");
+      await browser.open(`${lessons}#${program}`);
+      await until("the program's state", state, "waiting");
+    }
+
+    test("a page of one's own programs: its list, described by their first comments", { skip: !lessons }, async () => {
+      await browser.open(lessons);
+      assert.deepEqual(
+        await browser.evaluate(() => Array.from(document.querySelectorAll("#programs button"), (b) => b.textContent)),
+        [
+          "factorial – Silnia: liczy n! funkcją, która wywołuje samą siebie.",
+          "grade – Zaliczenie: sprawdza liczbę punktów; gdy jest spoza zakresu od 0 do 100, kończy się kodem 3.",
+          "point – Punkt: wczytuje nazwę i współrzędne punktu, a potem przesuwa go w prawo.",
+          "sumloop – Suma trzech liczb: wczytuje je do tablicy i dodaje w pętli.",
+        ],
+      );
+      assert.equal(await browser.evaluate(() => document.querySelector("h1").textContent), "Programy krok po kroku");
+    });
+
+    test("a recursion step by step: each call with the line it was called from and its own n; the lines reached", { skip: !lessons }, async () => {
+      await openLesson("factorial");
+      await enter("3");
+      await ended();
+      await at("Krok 13 z 13: wiersz 20. Tu program zakończył działanie.");
+      assert.deepEqual(await browser.evaluate(calls), ["main – tu jest teraz program n=3 result=6"]);
+      await moveTo(11); // the third call, about to return 1
+      await at("Krok 11 z 13: wiersz 10, który program teraz wykona.");
+      assert.deepEqual(await browser.evaluate(calls), [
+        "main n=3",
+        "factorial, wywołana w wierszu 18 n=3",
+        "factorial, wywołana w wierszu 11 n=2",
+        "factorial, wywołana w wierszu 11 – tu jest teraz program n=1",
+      ]);
+      assert.equal(await browser.evaluate(() => document.querySelector("#variables tbody").textContent), "callsint3");
+      assert.equal(
+        await browser.evaluate(() => document.getElementById("reached").textContent),
+        "Program wykonał już każdy ze swoich 7 wierszy z kodem.",
+      );
+    });
+
+    test("a struct, a string and a reference; an early return's exit status; lines no run has reached", { skip: !lessons }, async () => {
+      await openLesson("point");
+      await enter("Ala 1 2");
+      await at("Krok 8 z 8: wiersz 21. Tu program zakończył działanie.");
+      await moveTo(5);
+      await at("Krok 5 z 8: wiersz 11, który program teraz wykona.");
+      assert.deepEqual(await browser.evaluate(calls), [
+        'main name="Ala" p.x=1 p.y=2',
+        "moveRight, wywołana w wierszu 19 – tu jest teraz program p.x=1 p.y=2 by=5",
+      ]);
+      assert.equal(await browser.evaluate(() => document.getElementById("variables").hidden), true); // no program-wide variable
+      await openLesson("grade");
+      await enter("120");
+      await ended();
+      assert.match(await browser.evaluate(() => document.getElementById("status").textContent), /kod zakończenia 3\)/);
+      await at("Krok 5 z 5: wiersz 10. Tu program zakończył działanie.");
+      assert.equal(
+        await browser.evaluate(() => document.getElementById("reached").textContent),
+        "Program wykonał 4 z 6 wierszy z kodem. Nie wykonał jeszcze wierszy 12, 13: dla jakich danych program do nich dojdzie?",
+      );
+      assert.deepEqual(
+        await browser.evaluate(() => Array.from(document.querySelectorAll("#source li.never"), (li) => li.textContent.trim())),
+        ['std::cout << (points >= 50 ? "zaliczone" : "niezaliczone") << "\\n";', "return 0;"],
+      );
+    });
   });
 }
