@@ -111,6 +111,9 @@ export function stepView({ source, variables, calls, reachedText, text, said, sl
       variables.replaceChildren();
       variables.closest("table").hidden = opened.variables.length === 0;
       calls.replaceChildren();
+      // A program that is all main, with no variables of its own, is in
+      // one call all the time: nothing to show.
+      calls.parentElement.hidden = opened.functions.length <= 1 && opened.functions.every((f) => f.variables.length === 0);
       said.textContent = "";
     },
 

@@ -1,0 +1,105 @@
+// Programs of one's own on the page (tests/lessons, built with OWN_PROGRAMS):
+// learner-style programs with local variables, loops, helper functions,
+// recursion, an array, a struct, a string and an early return. Each, run
+// from the module, writes and exits as the same program built natively,
+// and lists its steps, with its calls and their variables, as below.
+//
+//   LESSONS_MODULE=<the module of tests/lessons, .wasm> LESSONS_NATIVE=<folder of the native builds> \
+//     node --test test/lessons.test.mjs
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
+import { join } from "node:path";
+
+const { LESSONS_MODULE, LESSONS_NATIVE } = process.env;
+const skip = !LESSONS_MODULE || !LESSONS_NATIVE;
+const run = new URL("../run.mjs", import.meta.url).pathname;
+
+// program, input, exit status: the module's output and status are the native program's.
+const runs = [
+  ["sumloop", "3 4 5\n", 0],
+  ["sumloop", "1 x\n", 0],
+  ["factorial", "5\n", 0],
+  ["point", "Ala 1 2\n", 0],
+  ["grade", "60\n", 0],
+  ["grade", "120\n", 3], // return 3; exits 3
+  ["grade", "-1\n", 3],
+];
+for (const [program, input, status] of runs) {
+  test(`${program} ${JSON.stringify(input)}: as natively, exit status ${status}`, { skip }, () => {
+    const native = spawnSync(join(LESSONS_NATIVE, program), { input, encoding: "latin1" });
+    const wasm = spawnSync(process.execPath, [run, LESSONS_MODULE, program], { input, encoding: "latin1" });
+    assert.deepEqual([wasm.stdout, wasm.status], [native.stdout, native.status]);
+    assert.equal(wasm.status, status);
+  });
+}
+
+test("a recursion listed: each call with the line it was called from, its own n, main's result once made", { skip }, () => {
+  const { stdout, stderr } = spawnSync(process.execPath, [run, "--steps", LESSONS_MODULE, "factorial"], { input: "3\n", encoding: "latin1" });
+  assert.equal(stderr, "");
+  assert.equal(
+    stdout,
+    `factorial: 13 steps, then status 0
+step 1, line 17: std::cin >> n;
+  calls = 0, n = 0
+step 2, line 18: long long result = factorial(n);
+  n = 3
+  input taken: "3"
+step 3, line 8: calls++;
+  calls: main > factorial from line 18
+  n = 3
+step 4, line 9: if (n <= 1)
+  calls = 1
+step 5, line 11: return n * factorial(n - 1);
+step 6, line 8: calls++;
+  calls: main > factorial from line 18 > factorial from line 11
+  n = 2
+step 7, line 9: if (n <= 1)
+  calls = 2
+step 8, line 11: return n * factorial(n - 1);
+step 9, line 8: calls++;
+  calls: main > factorial from line 18 > factorial from line 11 > factorial from line 11
+  n = 1
+step 10, line 9: if (n <= 1)
+  calls = 3
+step 11, line 10: return 1;
+step 12, line 19: std::cout << n << "! = " << result << "\\n";
+  calls: main
+  n = 3, result = 6
+step 13, line 20, the end: }
+  output: "3! = 6\\n"
+`,
+  );
+});
+
+test("a struct, a string and a reference listed; an early return ends there, with its status", { skip }, () => {
+  const listing = (program, input) => spawnSync(process.execPath, [run, "--steps", LESSONS_MODULE, program], { input, encoding: "latin1" }).stdout;
+  assert.equal(
+    listing("point", "Ala 1 2\n"),
+    `point: 8 steps, then status 0
+step 1, line 16: std::string name;
+step 2, line 17: Point p{0, 0};
+  name = ""
+step 3, line 18: std::cin >> name >> p.x >> p.y;
+  p.x = 0, p.y = 0
+step 4, line 19: moveRight(p, 5);
+  name = "Ala", p.x = 1, p.y = 2
+  input taken: "Ala 1 2"
+step 5, line 11: p.x += by;
+  calls: main > moveRight from line 19
+  p.x = 1, p.y = 2, by = 5
+step 6, line 20: std::cout << name << " (" << p.x << ", " << p.y << ")\\n";
+  calls: main
+  name = "Ala", p.x = 6, p.y = 2
+step 7, line 21: }
+  output: "Ala (6, 2)\\n"
+step 8, line 21, the end: }
+`,
+  );
+  assert.match(listing("grade", "120\n"), /^grade: 5 steps, then status 3\n[^]*step 4, line 10: return 3;\n[^]*step 5, line 10, the end: return 3;\n$/);
+  // Two loops, each its own i, and the array element by element.
+  assert.match(
+    listing("sumloop", "3 4 5\n"),
+    /\nstep 14, line 11: sum \+= numbers\[i\];\n {2}i = 2\nstep 15, line 10: for \(int i = 0; i < 3; i\+\+\)\n {2}sum = 12\nstep 16, line 12: /,
+  );
+});
