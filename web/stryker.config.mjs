@@ -12,6 +12,8 @@ export default {
     "client.mjs",
     "transcript.mjs",
     "step-words.mjs",
+    "call-stack.mjs",
+    "reached.mjs",
     "runs.mjs",
     "wasi.mjs",
     "steps.mjs",
