@@ -310,6 +310,13 @@ std::string describe(const DIVariable *variable, Variable &shown)
     return flatten(type, shown.name, 0, shown.rows, shown.type);
 }
 
+// Sets `builder` to add before `before`, what has no line of its own.
+void quietAt(IRBuilder<> &builder, Instruction *before)
+{
+    builder.SetInsertPoint(before);
+    builder.SetCurrentDebugLocation(DebugLoc());
+}
+
 std::string where(const std::string &program, unsigned line)
 {
     return program + "/main.cpp:" + std::to_string(line) + ": ";
@@ -387,16 +394,16 @@ class LineTrace : public PassInfoMixin<LineTrace> {
                 // A variable declared on the line begins its scope after it
                 // starts: so a step on a line sees the variables it declares
                 // not yet (while `long long result = factorial(n);` calls).
-                Instruction *start = reached ? &instruction : &*first;
-                for (Instruction *previous = start->getPrevNode(); previous; previous = previous->getPrevNode()) {
+                Instruction *before = reached ? &instruction : &*first;
+                for (Instruction *previous = before->getPrevNode(); previous; previous = previous->getPrevNode()) {
                     auto *intrinsic = dyn_cast<IntrinsicInst>(previous);
                     bool quiet = isa<BitCastInst>(previous) || isa<DbgInfoIntrinsic>(previous) ||
                                  (intrinsic && intrinsic->isLifetimeStartOrEnd());
                     if (!quiet || !previous->getDebugLoc() || previous->getDebugLoc().getLine() != at)
                         break;
-                    start = previous;
+                    before = previous;
                 }
-                starts.emplace_back(start, current = at);
+                starts.emplace_back(before, current = at);
             }
             if (auto *ret = dyn_cast<ReturnInst>(block.getTerminator()))
                 returns.push_back(ret);
@@ -432,8 +439,8 @@ class LineTrace : public PassInfoMixin<LineTrace> {
 
         // The table: a slot a variable, null until its scope begins where
         // it has one (from its lifetime's start to its end).
-        IRBuilder<> builder(&*entry.getFirstInsertionPt());
-            builder.SetCurrentDebugLocation(DebugLoc()); // what the trace adds has no line of its own
+        IRBuilder<> builder(*context);
+        quietAt(builder, &*entry.getFirstInsertionPt());
         auto *type = ArrayType::get(pointer, std::max<size_t>(declared.size(), 1));
         AllocaInst *table = builder.CreateAlloca(type);
         auto slot = [&](IRBuilder<> &at, size_t i) { return at.CreateConstInBoundsGEP2_32(type, table, 0, i); };
@@ -448,7 +455,7 @@ class LineTrace : public PassInfoMixin<LineTrace> {
                     scoped.insert(found->first);
                     lifetimes.emplace_back(intrinsic, found->second);
                 }
-        builder.SetInsertPoint(start);
+        quietAt(builder, start);
         for (size_t i = 0; i < declared.size(); i++) {
             Value *address = declared[i].first;
             builder.CreateStore(scoped.count(address) ? Constant::getNullValue(pointer)
@@ -462,8 +469,8 @@ class LineTrace : public PassInfoMixin<LineTrace> {
         builder.CreateCall(enter, {builder.getInt32(traced.id), locals, globals});
         for (auto [intrinsic, i] : lifetimes) {
             bool begins = intrinsic->getIntrinsicID() == Intrinsic::lifetime_start;
-            IRBuilder<> at(begins ? intrinsic->getNextNode() : intrinsic);
-            at.SetCurrentDebugLocation(DebugLoc()); // what the trace adds has no line of its own
+            IRBuilder<> at(*context);
+            quietAt(at, begins ? intrinsic->getNextNode() : intrinsic);
             at.CreateStore(begins ? at.CreatePointerCast(declared[i].first, pointer) : Constant::getNullValue(pointer),
                            slot(at, i));
         }
@@ -480,8 +487,8 @@ class LineTrace : public PassInfoMixin<LineTrace> {
                         if (auto *alloca = dyn_cast<AllocaInst>(load->getPointerOperand()); alloca && alloca->getParent() == &entry)
                             returned = alloca;
             if (returned) {
-                IRBuilder<> at(start);
-            at.SetCurrentDebugLocation(DebugLoc()); // what the trace adds has no line of its own
+                IRBuilder<> at(*context);
+                quietAt(at, start);
                 at.CreateStore(at.getInt32(0), returned);
                 endLine = at.CreateAlloca(at.getInt32Ty());
                 endLine->moveBefore(table);
@@ -493,8 +500,8 @@ class LineTrace : public PassInfoMixin<LineTrace> {
                 for (User *user : make_early_inc_range(returned->users()))
                     if (auto *store = dyn_cast<StoreInst>(user); store && store->getDebugLoc() &&
                                                                 store->getPointerOperand() == returned) {
-                        IRBuilder<> after(store->getNextNode());
-            after.SetCurrentDebugLocation(DebugLoc()); // what the trace adds has no line of its own
+                        IRBuilder<> after(*context);
+                        quietAt(after, store->getNextNode());
                         after.CreateStore(after.getInt32(store->getDebugLoc().getLine()), endLine);
                     }
             }
@@ -518,8 +525,8 @@ class LineTrace : public PassInfoMixin<LineTrace> {
             for (Instruction *previous = before->getPrevNode(); previous; previous = previous->getPrevNode()) {
                 auto *intrinsic = dyn_cast<IntrinsicInst>(previous);
                 bool ending = intrinsic && intrinsic->getIntrinsicID() == Intrinsic::lifetime_end;
-                bool slot = isa<StoreInst>(previous) && getUnderlyingObject(previous->getOperand(1)) == table;
-                if (!(ending || slot || isa<BitCastInst>(previous) || isa<DbgInfoIntrinsic>(previous) ||
+                bool clearing = isa<StoreInst>(previous) && getUnderlyingObject(previous->getOperand(1)) == table;
+                if (!(ending || clearing || isa<BitCastInst>(previous) || isa<DbgInfoIntrinsic>(previous) ||
                       (isa<GetElementPtrInst>(previous) && getUnderlyingObject(previous) == table) ||
                       (isa<LoadInst>(previous) && previous->hasOneUse() && previous->user_back() == ret)))
                     break;
