@@ -28,8 +28,7 @@
 // row; an array or a struct a row an element; a std::string one row of
 // text), from the debug information, which the unit is compiled with (-g).
 //
-//   clang++ -g -fplugin=line_trace.so -fpass-plugin=line_trace.so \
-//           -mllvm -line-trace-output=<file.json> ...
+//   clang++ -g -fplugin=line_trace.so -fpass-plugin=line_trace.so -mllvm -line-trace-output=<file.json> ...
 //
 // A program with no line to trace, or a variable the trace cannot show,
 // stops the compiler with a message that names its line and why. So does
