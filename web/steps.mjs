@@ -54,7 +54,7 @@ export function recordSteps(program, { read, write }, more = () => ({})) {
   let ended = false;
   let repeat = null; // the call and line of the last step, while nothing has entered or left since
   const texts = new Map(); // of each row, the text of the bits last read: most change seldom
-  const rowText = (memory, address, row, key) => textOf(memory, address, row, texts, key);
+  const rowText = (memory, address, row) => textOf(memory, address, row, texts);
 
   // The frame of table `at`, with the calls it made ended (left by an
   // exception): the innermost call of it; null for no call of this program.
@@ -70,7 +70,7 @@ export function recordSteps(program, { read, write }, more = () => ({})) {
       line,
       taken: 0,
       written,
-      values: globalRows.map((row, i) => rowText(memory, globals ? word(memory, globals + 4 * row.variable) : 0, row, `g${i}`)),
+      values: globalRows.map((row) => rowText(memory, globals ? word(memory, globals + 4 * row.variable) : 0, row)),
       frames: kept.map((call) => {
         const { fn, at, from } = call;
         // A variable whose scope began on the line its call is on, since
@@ -84,7 +84,7 @@ export function recordSteps(program, { read, write }, more = () => ({})) {
           values: fn.rows.map((row) => {
             const address = word(memory, at + 4 * row.variable);
             if (address === 0 || making(row.variable)) return null;
-            return rowText(memory, fn.variables[row.variable].indirect ? word(memory, address) : address, row, row);
+            return rowText(memory, fn.variables[row.variable].indirect ? word(memory, address) : address, row);
           }),
         };
       }),
@@ -109,7 +109,7 @@ export function recordSteps(program, { read, write }, more = () => ({})) {
         return bytes;
       } catch (e) {
         const line = calls.at(-1)?.line;
-        if (e instanceof NeedInput && memory && line && !ended)
+        if (e instanceof NeedInput && memory && line)
           add({ ...stateAt(line, memory), taken: given, waiting: true });
         throw e;
       }
@@ -127,21 +127,19 @@ export function recordSteps(program, { read, write }, more = () => ({})) {
       repeat = null;
     },
     step(line, at, unread, memory) {
-      if (ended) return;
-      const call = callOf(at);
+      const call = callOf(at); // none once main has returned
       if (!call) return;
       call.line = line;
       record.reached.add(line);
       // One line split in parts by the compiler is one step.
-      if (repeat?.call === call && repeat.line === line && repeat.depth === calls.length) return;
-      repeat = { call, line, depth: calls.length };
+      if (repeat?.call === call && repeat.line === line) return;
+      repeat = { call, line };
       const step = { ...stateAt(line, memory), taken: given - unread };
       call.last = step.frames.at(-1)?.values;
       call.scope = call.fn.variables.map((_, v) => word(memory, at + 4 * v) !== 0);
       add(step);
     },
     leave(line, at, unread, memory) {
-      if (ended) return;
       const call = callOf(at);
       if (!call) return;
       repeat = null;
@@ -164,11 +162,11 @@ export function recordSteps(program, { read, write }, more = () => ({})) {
 }
 
 // A 32-bit word of memory; 0 where there is none.
-const word = ({ view }, address) => (address >= 0 && address + 4 <= view.byteLength ? view.getUint32(address, true) : 0);
+const word = ({ view }, address) => (address + 4 <= view.byteLength ? view.getUint32(address, true) : 0);
 
 // The text of a row of a variable at `address`; "?" where it is not in
-// memory. `texts` keeps the text of the bits last read for `key`.
-function textOf(memory, address, row, texts, key) {
+// memory. `texts` keeps the text of the bits last read for each row.
+function textOf(memory, address, row, texts) {
   if (row.kind === "more") return "…";
   const at = address + row.offset;
   if (address === 0 || at + Math.max(row.bits / 8, 1) > memory.view.byteLength) return "?";
@@ -179,10 +177,10 @@ function textOf(memory, address, row, texts, key) {
     return JSON.stringify(text).slice(0, -1) + (bytes.length > MAX_TEXT ? "…" : '"');
   }
   const raw = rawValue(memory.view, row, at);
-  const last = texts.get(key);
-  if (last?.raw === raw && last.row === row) return last.text;
+  const last = texts.get(row);
+  if (last?.raw === raw) return last.text;
   const text = showValue(row, raw);
-  texts.set(key, { raw, row, text });
+  texts.set(row, { raw, text });
   return text;
 }
 

@@ -2,11 +2,14 @@
 // the modules below one small fault at a time (a mutant) and runs the Node
 // tests on each; a mutant no test fails on survives, and is either a test
 // row to add or a change that makes no difference. The report says which.
-// The dialogues with the programs need the module: WASM_MODULE=<.wasm>.
+// The dialogues with the programs need the module, WASM_MODULE=<.wasm>, and
+// the module of the programs of tests/lessons, LESSONS_MODULE=<.wasm>.
 export default {
   testRunner: "tap",
   plugins: ["@stryker-mutator/tap-runner"],
-  tap: { testFiles: ["test/dialogue.test.mjs", "test/values.test.mjs", "test/wasi.test.mjs", "test/steps.test.mjs"] },
+  tap: {
+    testFiles: ["test/dialogue.test.mjs", "test/values.test.mjs", "test/wasi.test.mjs", "test/steps.test.mjs", "test/lessons.test.mjs"],
+  },
   mutate: [
     "dialogue.mjs",
     "client.mjs",

@@ -436,6 +436,8 @@ test("what a step says: its number and line, what the program does there, the st
     [6, "Krok 7 z 7: wiersz 13. Tu program czeka na dane.", ""],
   ];
   for (const [index, text, words] of rows) assert.deepEqual(said(index), { text, said: text + words }, `step ${index + 1}`);
+  const before = { ...run, steps: [step(9, ["0", "0"], 0, []), step(1, ["0", "0"], 0, [{ ...inF("1"), from: null }])] };
+  assert.equal(stepWords(before, 1, stepState(traced, before, 1)).said, "Krok 2 z 2: wiersz 1, który program teraz wykona. Program wszedł do funkcji f.");
   const ended = { ...run, steps: [...run.steps.slice(0, 6), step(14, ["1", "2"], 264, [inMain("5", "4")], { ended: true })], skipped: 22 };
   const endedWords = (index, skipped = 22) => stepWords({ ...ended, skipped }, index, stepState(traced, ended, index)).text;
   assert.equal(
@@ -483,6 +485,20 @@ test("a step's variables: the program-wide ones and each call's in scope, by row
   assert.deepEqual([state(4).deeper, state(4).calls.map((c) => c.fresh)], [1, [false, true]]);
   assert.deepEqual([state(5).returned, state(5).entered, state(5).calls[0].rows[1]], [true, false, row("p.y", "5")]);
   assert.equal(state(2).returned, false);
+  // The innermost of three new where the one before it is not; a call at
+  // the outermost depth the step before kept, another there now; no call.
+  const more = {
+    steps: [
+      step([], [inF("1", 700), inF("1", 600)], 1),
+      step([], [inF("1", 700), inF("1", 600), inF("1", 500)], 1),
+      step([], [inF("1", 650), inF("1", 600)], 1),
+      step([], []),
+    ],
+  };
+  const fresh = (index) => stepState(traced, more, index);
+  assert.deepEqual([fresh(1).calls.map((c) => c.fresh), fresh(1).entered, fresh(1).returned], [[false, false, true], true, false]);
+  assert.deepEqual([fresh(2).calls.map((c) => c.fresh), fresh(2).entered, fresh(2).returned], [[true, false], false, true]);
+  assert.deepEqual([fresh(3).calls, fresh(3).entered, fresh(3).returned], [[], false, false]);
 });
 
 test("the lines reached: added run by run, and what the view says of them", () => {
@@ -499,6 +515,10 @@ test("the lines reached: added run by run, and what the view says of them", () =
   addReached(reached, { reached: [9] });
   assert.deepEqual(reachedWords([3, 4, 7, 9], reached), { never: [], text: "Program wykonał już każdy ze swoich 4 wierszy z kodem." });
   assert.equal(reachedWords([5], new Set([5])).text, "Program wykonał już każdy ze swoich 1 wiersza z kodem.");
+  assert.equal(reachedWords([5], new Set()).text, "Program wykonał 0 z 1 wiersza z kodem. Nie wykonał jeszcze wiersza 5: dla jakich danych program do niego dojdzie?");
+  const five = [1, 2, 3, 4, 5];
+  assert.equal(reachedWords(five, new Set(five)).text, "Program wykonał już każdy ze swoich 5 wierszy z kodem.");
+  assert.match(reachedWords(five, new Set([1])).text, /^Program wykonał 1 z 5 wierszy z kodem\. /);
 });
 
 test("the Polish plural", () => {

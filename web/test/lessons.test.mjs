@@ -9,10 +9,14 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
+import { readFileSync } from "node:fs";
 import { join } from "node:path";
+import { recordSteps } from "../steps.mjs";
+import { runProgram } from "../wasi.mjs";
 
+// (Without LESSONS_NATIVE, only the steps are tested.)
 const { LESSONS_MODULE, LESSONS_NATIVE } = process.env;
-const skip = !LESSONS_MODULE || !LESSONS_NATIVE;
+const skip = !LESSONS_MODULE;
 const run = new URL("../run.mjs", import.meta.url).pathname;
 
 // program, input, exit status: the module's output and status are the native program's.
@@ -26,7 +30,7 @@ const runs = [
   ["grade", "-1\n", 3],
 ];
 for (const [program, input, status] of runs) {
-  test(`${program} ${JSON.stringify(input)}: as natively, exit status ${status}`, { skip }, () => {
+  test(`${program} ${JSON.stringify(input)}: as natively, exit status ${status}`, { skip: skip || !LESSONS_NATIVE }, () => {
     const native = spawnSync(join(LESSONS_NATIVE, program), { input, encoding: "latin1" });
     const wasm = spawnSync(process.execPath, [run, LESSONS_MODULE, program], { input, encoding: "latin1" });
     assert.deepEqual([wasm.stdout, wasm.status], [native.stdout, native.status]);
@@ -101,5 +105,22 @@ step 8, line 21, the end: }
   assert.match(
     listing("sumloop", "3 4 5\n"),
     /\nstep 14, line 11: sum \+= numbers\[i\];\n {2}i = 2\nstep 15, line 10: for \(int i = 0; i < 3; i\+\+\)\n {2}sum = 12\nstep 16, line 12: /,
+  );
+});
+
+test("recorded in this process, as the page records them: a string read from the program's memory, a reference's value", { skip }, async () => {
+  const module = await WebAssembly.compile(readFileSync(LESSONS_MODULE));
+  const program = JSON.parse(readFileSync(LESSONS_MODULE.replace(/\.wasm$/, ".trace.json"), "utf8")).point;
+  const input = [new TextEncoder().encode("Żaneta 1 2\n")];
+  const record = recordSteps(program, { read: () => input.shift() ?? new Uint8Array(), write() {} });
+  assert.equal(await runProgram(module, "point", record.callbacks), 0);
+  const names = new Map(program.functions.map((f) => [f.id, f.name]));
+  assert.deepEqual(
+    record.steps.slice(3, 6).map(({ line, frames }) => [line, frames.map(({ id, values }) => `${names.get(id)} ${values.join(" ")}`)]),
+    [
+      [19, ['main "Żaneta" 1 2']],
+      [11, ['main "Żaneta" 1 2', "moveRight 1 2 5"]],
+      [20, ['main "Żaneta" 6 2']],
+    ],
   );
 });

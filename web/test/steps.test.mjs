@@ -308,6 +308,80 @@ test("recording the calls: each with the line it was called from and its variabl
   assert.deepEqual([...record.reached].sort((a, b) => a - b), [1, 4, 11, 12, 13, 14]);
 });
 
+test("a variable being made on its call's line is shown from the next step; one left on the way out, as main's last step had it", () => {
+  const program = {
+    variables: [],
+    functions: [
+      { id: 0, name: "main", main: true, line: 1, variables: [{ ...variable("result"), line: 5 }, { ...variable("i"), line: 7 }] },
+      { id: 1, name: "f", line: 2, variables: [] },
+    ],
+  };
+  const memory = memoryOf();
+  const { view } = memory;
+  view.setInt32(0x40, 24, true);
+  view.setInt32(0x44, 2, true);
+  const record = recordSteps(program, { read() {}, write() {} });
+  const c = record.callbacks;
+  const main = () => record.steps.at(-1).frames[0].values;
+  c.enter(0, MAIN, 0, memory);
+  c.step(5, MAIN, 0, memory); // long long result = f();
+  assert.deepEqual(main(), [null, null]);
+  view.setUint32(MAIN, 0x40, true); // result's scope begins
+  c.enter(1, 0x200, 0, memory);
+  c.step(2, 0x200, 0, memory);
+  assert.deepEqual(main(), [null, null], "made while f runs");
+  c.leave(2, 0x200, 0, memory);
+  c.step(6, MAIN, 0, memory);
+  assert.deepEqual(main(), ["24", null]);
+  c.step(7, MAIN, 0, memory); // for (int i = 0; ...)
+  view.setUint32(MAIN + 4, 0x44, true);
+  c.step(8, MAIN, 0, memory);
+  assert.deepEqual(main(), ["24", "2"]);
+  c.step(7, MAIN, 0, memory); // the loop's test again: i stays
+  assert.deepEqual(main(), ["24", "2"]);
+  view.setUint32(MAIN + 4, 0, true); // i's scope ends; so does result's on the way out
+  c.step(9, MAIN, 0, memory);
+  assert.deepEqual(main(), ["24", null]);
+  view.setUint32(MAIN, 0, true);
+  c.leave(9, MAIN, 0, memory);
+  assert.deepEqual([record.steps.at(-1).ended, main()], [true, ["24", null]]);
+});
+
+test("rows that cannot be read are ?, a long string is cut, an array's rows past the bound are …", () => {
+  const long = new TextEncoder().encode("x".repeat(201));
+  const memory = memoryOf({ 0x60: long });
+  const { view } = memory;
+  const size = view.byteLength;
+  const program = {
+    variables: [],
+    functions: [
+      { id: 0, name: "main", main: true, line: 1, variables: [
+        variable("s", { name: "s", kind: "string", offset: 0, bits: 0 }),
+        variable("t", { name: "t", kind: "string", offset: 0, bits: 0 }),
+        { ...variable("r"), indirect: true },
+        variable("end", scalar("end", "signed", 32)),
+        variable("past", scalar("past", "signed", 32)),
+        variable("a", scalar("a[0]", "signed", 32), { name: "…", kind: "more", offset: 0, bits: 0 }),
+      ] },
+    ],
+  };
+  view.setUint32(MAIN, 0x60, true);
+  view.setUint32(MAIN + 4, 0x70, true); // no string there
+  view.setUint32(MAIN + 8, 0x80, true); // a reference to nothing: its place holds 0
+  view.setUint32(MAIN + 12, size - 4, true); // the last word of memory
+  view.setInt32(size - 4, -7, true);
+  view.setUint32(MAIN + 16, size - 3, true); // past the end
+  view.setUint32(MAIN + 20, 0x90, true);
+  const record = recordSteps(program, { read() {}, write() {} });
+  record.callbacks.enter(0, MAIN, size - 2, memory); // a table of program-wide variables past the end: none
+  record.callbacks.step(2, MAIN, 0, memory);
+  assert.deepEqual(record.steps[0].frames[0].values, [`"${"x".repeat(200)}…`, "?", "?", "-7", "?", "0", "…"]);
+  const globals = recordSteps({ ...program, variables: [variable("g")] }, { read() {}, write() {} });
+  globals.callbacks.enter(0, MAIN, size - 2, memory);
+  globals.callbacks.step(2, MAIN, 0, memory);
+  assert.deepEqual(globals.steps[0].values, ["?"]);
+});
+
 test("a deep recursion keeps its innermost calls and counts the others; a value out of memory is ?", () => {
   const program = { variables: [variable("g")], functions: [{ id: 0, name: "main", main: true, line: 1, variables: [] }, { id: 1, name: "f", line: 5, variables: [variable("n")] }] };
   const memory = memoryOf();

@@ -164,3 +164,11 @@ test("doubles as JavaScript writes them", () => {
     assert.equal(showValue({ kind: "float", bits: 64 }, raw), expected, raw.toString(16));
   }
 });
+
+test("a char as C++ writes it: the character, its escape, or its code", () => {
+  const rows = [
+    [0x61, "'a'"], [0x20, "' '"], [0x7e, "'~'"], [0, "'\\0'"], [9, "'\\t'"], [10, "'\\n'"], [13, "'\\r'"],
+    [39, "'\\''"], [92, "'\\\\'"], [0x1f, "'\\x1f'"], [0x7f, "'\\x7f'"], [0x05, "'\\x05'"], [0xc5, "'\\xc5'"],
+  ];
+  for (const [raw, shown] of rows) assert.equal(showValue({ kind: "char", bits: 8 }, raw), shown, String(raw));
+});
