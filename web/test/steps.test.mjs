@@ -312,7 +312,7 @@ test("a variable being made on its call's line is shown from the next step; one 
   const program = {
     variables: [],
     functions: [
-      { id: 0, name: "main", main: true, line: 1, variables: [{ ...variable("result"), line: 5 }, { ...variable("i"), line: 7 }] },
+      { id: 0, name: "main", main: true, line: 1, variables: [{ ...variable("i"), line: 7 }, { ...variable("result"), line: 5 }] },
       { id: 1, name: "f", line: 2, variables: [] },
     ],
   };
@@ -326,25 +326,43 @@ test("a variable being made on its call's line is shown from the next step; one 
   c.enter(0, MAIN, 0, memory);
   c.step(5, MAIN, 0, memory); // long long result = f();
   assert.deepEqual(main(), [null, null]);
-  view.setUint32(MAIN, 0x40, true); // result's scope begins
+  view.setUint32(MAIN + 4, 0x40, true); // result's scope begins
   c.enter(1, 0x200, 0, memory);
   c.step(2, 0x200, 0, memory);
   assert.deepEqual(main(), [null, null], "made while f runs");
   c.leave(2, 0x200, 0, memory);
   c.step(6, MAIN, 0, memory);
-  assert.deepEqual(main(), ["24", null]);
+  assert.deepEqual(main(), [null, "24"]);
   c.step(7, MAIN, 0, memory); // for (int i = 0; ...)
-  view.setUint32(MAIN + 4, 0x44, true);
+  view.setUint32(MAIN, 0x44, true);
   c.step(8, MAIN, 0, memory);
-  assert.deepEqual(main(), ["24", "2"]);
+  assert.deepEqual(main(), ["2", "24"]);
   c.step(7, MAIN, 0, memory); // the loop's test again: i stays
-  assert.deepEqual(main(), ["24", "2"]);
-  view.setUint32(MAIN + 4, 0, true); // i's scope ends; so does result's on the way out
+  assert.deepEqual(main(), ["2", "24"]);
+  view.setUint32(MAIN, 0, true); // i's scope ends; so does result's on the way out
   c.step(9, MAIN, 0, memory);
-  assert.deepEqual(main(), ["24", null]);
-  view.setUint32(MAIN, 0, true);
+  assert.deepEqual(main(), [null, "24"]);
+  view.setUint32(MAIN + 4, 0, true);
   c.leave(9, MAIN, 0, memory);
-  assert.deepEqual([record.steps.at(-1).ended, main()], [true, ["24", null]]);
+  assert.deepEqual([record.steps.at(-1).ended, main()], [true, [null, "24"]]);
+  // main left before any step of its own: nothing to take its variables from
+  const early = recordSteps(program, { read() {}, write() {} });
+  early.callbacks.enter(0, MAIN, 0, memory);
+  early.callbacks.leave(3, MAIN, 0, memory);
+  assert.deepEqual(early.steps.map(({ line, frames }) => [line, frames[0].values]), [[3, [null, null]]]);
+});
+
+test("a function entered again at the same place, left by an exception before: one call of it", () => {
+  const program = { variables: [], functions: [{ id: 0, name: "main", main: true, line: 1, variables: [] }, { id: 1, name: "f", line: 2, variables: [] }] };
+  const memory = memoryOf();
+  const record = recordSteps(program, { read() {}, write() {} });
+  const c = record.callbacks;
+  c.enter(0, MAIN, 0, memory);
+  c.enter(1, 0x200, 0, memory);
+  c.step(3, 0x200, 0, memory);
+  c.enter(1, 0x200, 0, memory); // thrown out of, caught in main, called again
+  c.step(3, 0x200, 0, memory);
+  assert.deepEqual(record.steps.map(({ frames }) => frames.map(({ id }) => id)), [[0, 1], [0, 1]]);
 });
 
 test("rows that cannot be read are ?, a long string is cut, an array's rows past the bound are …", () => {
@@ -380,6 +398,14 @@ test("rows that cannot be read are ?, a long string is cut, an array's rows past
   globals.callbacks.enter(0, MAIN, size - 2, memory);
   globals.callbacks.step(2, MAIN, 0, memory);
   assert.deepEqual(globals.steps[0].values, ["?"]);
+  // a table in the memory's last word, and a string of just the bound: whole
+  view.setUint32(size - 4, size - 4, true);
+  const exact = memoryOf({ 0x60: long.subarray(0, 200) });
+  new Uint8Array(exact.view.buffer).set(new Uint8Array(view.buffer));
+  const last = recordSteps({ ...program, variables: [variable("g")] }, { read() {}, write() {} });
+  last.callbacks.enter(0, MAIN, size - 4, exact);
+  last.callbacks.step(2, MAIN, 0, exact);
+  assert.deepEqual([last.steps[0].values, last.steps[0].frames[0].values[0]], [[String(size - 4)], `"${"x".repeat(200)}"`]);
 });
 
 test("a deep recursion keeps its innermost calls and counts the others; a value out of memory is ?", () => {
