@@ -436,6 +436,9 @@ test("what a step says: its number and line, what the program does there, the st
     [6, "Krok 7 z 7: wiersz 13. Tu program czeka na dane.", ""],
   ];
   for (const [index, text, words] of rows) assert.deepEqual(said(index), { text, said: text + words }, `step ${index + 1}`);
+  // what was written before the first step (by a function an initializer called) is said there
+  const first = { ...run, steps: [step(9, ["0", "0"], 9)] };
+  assert.equal(stepWords(first, 0, stepState(traced, first, 0)).said, "Krok 1 z 1: wiersz 9, który program teraz wykona. Program wypisał: „Podaj a:”.");
   const before = { ...run, steps: [step(9, ["0", "0"], 0, []), step(1, ["0", "0"], 0, [{ ...inF("1"), from: null }])] };
   assert.equal(stepWords(before, 1, stepState(traced, before, 1)).said, "Krok 2 z 2: wiersz 1, który program teraz wykona. Program wszedł do funkcji f.");
   const ended = { ...run, steps: [...run.steps.slice(0, 6), step(14, ["1", "2"], 264, [inMain("5", "4")], { ended: true })], skipped: 22 };

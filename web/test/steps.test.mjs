@@ -352,6 +352,13 @@ test("a variable being made on its call's line is shown from the next step; one 
   assert.deepEqual(early.steps.map(({ line, frames }) => [line, frames[0].values]), [[3, [null, null]]]);
 });
 
+test("a read before any call of the program (a library's initializer) waits, and records no step", () => {
+  const program = { variables: [], functions: [{ id: 0, name: "main", main: true, line: 1, variables: [] }] };
+  const record = recordSteps(program, { read: () => { throw new NeedInput(); }, write() {} });
+  assert.throws(() => record.callbacks.read(1, memoryOf()), NeedInput);
+  assert.deepEqual(record.steps, []);
+});
+
 test("a function entered again at the same place, left by an exception before: one call of it", () => {
   const program = { variables: [], functions: [{ id: 0, name: "main", main: true, line: 1, variables: [] }, { id: 1, name: "f", line: 2, variables: [] }] };
   const memory = memoryOf();
