@@ -316,9 +316,20 @@ void quietAt(IRBuilder<> &builder, Instruction *before)
     builder.SetCurrentDebugLocation(DebugLoc());
 }
 
-std::string where(const std::string &program, unsigned line)
+// Why a variable of `program` cannot be shown, as the build says it.
+std::string refused(const std::string &program, const DIVariable *variable, const std::string &why)
 {
-    return program + "/main.cpp:" + std::to_string(line) + ": ";
+    return program + "/main.cpp:" + std::to_string(variable->getLine()) + ": the variable " +
+           variable->getName().str() + " is " + why;
+}
+
+// The earliest instruction before `from` that only `quiet` ones separate
+// from it, or `from`.
+template <class Quiet> Instruction *afterQuiet(Instruction *from, Quiet quiet)
+{
+    while (from->getPrevNode() && quiet(from->getPrevNode()))
+        from = from->getPrevNode();
+    return from;
 }
 
 // The name a function is shown by: "twice", "point::length".
@@ -393,15 +404,12 @@ class LineTrace : public PassInfoMixin<LineTrace> {
                 // A variable declared on the line begins its scope after it
                 // starts: so a step on a line sees the variables it declares
                 // not yet (while `long long result = factorial(n);` calls).
-                Instruction *before = reached ? &instruction : &*first;
-                for (Instruction *previous = before->getPrevNode(); previous; previous = previous->getPrevNode()) {
+                Instruction *before = afterQuiet(reached ? &instruction : &*first, [at](Instruction *previous) {
                     auto *intrinsic = dyn_cast<IntrinsicInst>(previous);
-                    bool quiet = isa<BitCastInst>(previous) || isa<DbgInfoIntrinsic>(previous) ||
-                                 (intrinsic && intrinsic->isLifetimeStartOrEnd());
-                    if (!quiet || !previous->getDebugLoc() || previous->getDebugLoc().getLine() != at)
-                        break;
-                    before = previous;
-                }
+                    return (isa<BitCastInst>(previous) || isa<DbgInfoIntrinsic>(previous) ||
+                            (intrinsic && intrinsic->isLifetimeStartOrEnd())) &&
+                           previous->getDebugLoc() && previous->getDebugLoc().getLine() == at;
+                });
                 starts.emplace_back(before, current = at);
             }
             if (auto *ret = dyn_cast<ReturnInst>(block.getTerminator()))
@@ -418,18 +426,16 @@ class LineTrace : public PassInfoMixin<LineTrace> {
                     continue;
                 auto *alloca = dyn_cast<AllocaInst>(address);
                 if (!(alloca && alloca->getParent() == &entry && alloca->isStaticAlloca()) && !isa<Argument>(address)) {
-                    error = where(name, variable->getLine()) + "the variable " + variable->getName().str() +
-                            " is of no fixed size, which the trace cannot show";
+                    error = refused(name, variable, "of no fixed size, which the trace cannot show");
                     return;
                 }
                 if (declare->getExpression()->getNumElements() != 0) {
-                    error = where(name, variable->getLine()) + "the variable " + variable->getName().str() +
-                            " is kept in a way the trace cannot show";
+                    error = refused(name, variable, "kept in a way the trace cannot show");
                     return;
                 }
                 Variable shown;
                 if (std::string why = describe(variable, shown); !why.empty()) {
-                    error = where(name, variable->getLine()) + "the variable " + shown.name + " is " + why;
+                    error = refused(name, variable, why);
                     return;
                 }
                 declared.emplace_back(address, variable);
@@ -480,11 +486,10 @@ class LineTrace : public PassInfoMixin<LineTrace> {
         AllocaInst *returned = nullptr;
         AllocaInst *endLine = nullptr;
         if (traced.main && function.getReturnType()->isIntegerTy(32)) {
-            for (BasicBlock &block : function)
-                if (auto *ret = dyn_cast<ReturnInst>(block.getTerminator()))
-                    if (auto *load = dyn_cast_or_null<LoadInst>(ret->getReturnValue()))
-                        if (auto *alloca = dyn_cast<AllocaInst>(load->getPointerOperand()); alloca && alloca->getParent() == &entry)
-                            returned = alloca;
+            for (ReturnInst *ret : returns)
+                if (auto *load = dyn_cast_or_null<LoadInst>(ret->getReturnValue()))
+                    if (auto *alloca = dyn_cast<AllocaInst>(load->getPointerOperand()); alloca && alloca->getParent() == &entry)
+                        returned = alloca;
             if (returned) {
                 IRBuilder<> at(*context);
                 quietAt(at, start);
@@ -492,8 +497,8 @@ class LineTrace : public PassInfoMixin<LineTrace> {
                 endLine = at.CreateAlloca(at.getInt32Ty());
                 endLine->moveBefore(table);
                 unsigned closing = 0;
-                for (BasicBlock &block : function)
-                    if (auto *ret = dyn_cast<ReturnInst>(block.getTerminator()); ret && ret->getDebugLoc())
+                for (ReturnInst *ret : returns)
+                    if (ret->getDebugLoc())
                         closing = ret->getDebugLoc().getLine();
                 at.CreateStore(at.getInt32(closing), endLine);
                 for (User *user : make_early_inc_range(returned->users()))
@@ -519,18 +524,15 @@ class LineTrace : public PassInfoMixin<LineTrace> {
             // return: the function is gone once it is made. And before the
             // scopes of its variables end on the way out: it returns with
             // them as they are.
-            Instruction *before = ret->getParent()->getTerminatingMustTailCall();
-            before = before ? before : ret;
-            for (Instruction *previous = before->getPrevNode(); previous; previous = previous->getPrevNode()) {
+            Instruction *tail = ret->getParent()->getTerminatingMustTailCall();
+            Instruction *before = afterQuiet(tail ? tail : ret, [ret, table](Instruction *previous) {
                 auto *intrinsic = dyn_cast<IntrinsicInst>(previous);
                 bool ending = intrinsic && intrinsic->getIntrinsicID() == Intrinsic::lifetime_end;
                 bool clearing = isa<StoreInst>(previous) && getUnderlyingObject(previous->getOperand(1)) == table;
-                if (!(ending || clearing || isa<BitCastInst>(previous) || isa<DbgInfoIntrinsic>(previous) ||
-                      (isa<GetElementPtrInst>(previous) && getUnderlyingObject(previous) == table) ||
-                      (isa<LoadInst>(previous) && previous->hasOneUse() && previous->user_back() == ret)))
-                    break;
-                before = previous;
-            }
+                return ending || clearing || isa<BitCastInst>(previous) || isa<DbgInfoIntrinsic>(previous) ||
+                       (isa<GetElementPtrInst>(previous) && getUnderlyingObject(previous) == table) ||
+                       (isa<LoadInst>(previous) && previous->hasOneUse() && previous->user_back() == ret);
+            });
             IRBuilder<> at(before);
             Value *where = endLine ? static_cast<Value *>(at.CreateLoad(at.getInt32Ty(), endLine))
                                    : at.getInt32(ret->getDebugLoc() ? ret->getDebugLoc().getLine() : 0);
@@ -561,8 +563,7 @@ class LineTrace : public PassInfoMixin<LineTrace> {
                     continue;
                 Variable shown;
                 if (std::string why = describe(variable, shown); !why.empty() || shown.indirect)
-                    return fail(where(name, variable->getLine()) + "the variable " + shown.name + " is " +
-                                (why.empty() ? "a reference, which the trace cannot show" : why));
+                    return fail(refused(name, variable, why.empty() ? "a reference, which the trace cannot show" : why));
                 if (auto *scope = dyn_cast_or_null<DISubprogram>(variable->getScope()))
                     shown.name = functionName(scope) + "::" + shown.name; // a static of a function
                 programs[name].globals.push_back(std::move(shown));
