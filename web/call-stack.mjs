@@ -3,19 +3,7 @@
 // line it was called from and its variables in scope, by rows (an array or
 // a struct a row an element), each marked where it changed since the step
 // before. No DOM: step-view.mjs draws it, step-words.mjs says it.
-import { rowsOf } from "./steps.mjs";
-
-// The rows of each program's variables and of each of its functions', made
-// once a program.
-const shapes = new WeakMap();
-function shapeOf(program) {
-  if (!shapes.has(program))
-    shapes.set(program, {
-      globals: rowsOf(program.variables),
-      functions: new Map(program.functions.map((f) => [f.id, { name: f.name, rows: rowsOf(f.variables) }])),
-    });
-  return shapes.get(program);
-}
+import { shapeOf } from "./steps.mjs";
 
 // Step `index` of `run` (runOnce's answer, runs.mjs) of `program` (its entry
 // of the trace table): { globals, calls, deeper, entered, returned }.

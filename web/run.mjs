@@ -18,7 +18,7 @@
 // last step is the one it waits at.
 import { readFileSync, readSync, writeSync } from "node:fs";
 import { NeedInput, runProgram } from "./wasi.mjs";
-import { recordSteps, rowsOf } from "./steps.mjs";
+import { recordSteps, shapeOf } from "./steps.mjs";
 
 const args = process.argv.slice(2);
 const steps = args[0] === "--steps" ? Boolean(args.shift()) : false;
@@ -98,8 +98,7 @@ function quote(bytes) {
 
 function listSteps(program, { steps, skipped }, input, output, status) {
   const source = program.source.split("\n");
-  const functions = new Map(program.functions.map((f) => [f.id, { ...f, rows: rowsOf(f.variables) }]));
-  const globalRows = rowsOf(program.variables);
+  const { globals: globalRows, functions } = shapeOf(program);
   const then = status === null ? "then waits for input" : `then status ${status}`;
   let text = `${name}: ${steps.length} steps${skipped ? ` (${skipped} more left out)` : ""}, ${then}\n`;
   const main = program.functions.find((f) => f.main);

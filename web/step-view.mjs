@@ -71,11 +71,11 @@ export function stepView({ source, variables, calls, reachedText, text, said, sl
     const reached = reachedBy.get(s.name);
     if (!addReached(reached, s.run) && reachedText.dataset.program === s.name) return;
     reachedText.dataset.program = s.name;
-    const { never, text: words } = reachedWords(program.lines ?? [], reached);
-    for (const line of program.lines ?? []) source.children[line - 1]?.classList.toggle("reached", reached.has(line));
-    for (const line of never) source.children[line - 1]?.classList.add("never");
-    for (const line of reached) source.children[line - 1]?.classList.remove("never");
-    reachedText.textContent = words;
+    for (const line of program.lines) {
+      source.children[line - 1]?.classList.toggle("reached", reached.has(line));
+      source.children[line - 1]?.classList.toggle("never", !reached.has(line));
+    }
+    reachedText.textContent = reachedWords(program.lines, reached).text;
   }
 
   // The step's screen: the output, and the text typed to the program,

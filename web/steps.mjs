@@ -17,8 +17,19 @@ const MAX_TEXT = 200;
 
 // The rows a list of variables is shown in (its entry of the trace table),
 // one after the other: { name, type, variable (its index), row } each.
-export function rowsOf(variables) {
-  return variables.flatMap(({ type, rows }, variable) => rows.map((row) => ({ ...row, type, variable })));
+const rowsOf = (variables) => variables.flatMap(({ type, rows }, variable) => rows.map((row) => ({ ...row, type, variable })));
+
+// The rows of a program's program-wide variables (`globals`) and its
+// functions by id, each with the rows of its variables: made once a program
+// (its entry of the trace table), for all that show its steps.
+const shapes = new WeakMap();
+export function shapeOf(program) {
+  if (!shapes.has(program))
+    shapes.set(program, {
+      globals: rowsOf(program.variables),
+      functions: new Map(program.functions.map((f) => [f.id, { ...f, rows: rowsOf(f.variables) }])),
+    });
+  return shapes.get(program);
 }
 
 // Records the steps of one run of `program` (its entry of the trace table):
@@ -45,8 +56,7 @@ export function rowsOf(variables) {
 // main has returned (the destructors of its variables), are not the run's.
 export function recordSteps(program, { read, write }, more = () => ({})) {
   const record = { steps: [], skipped: 0, reached: new Set() };
-  const functions = new Map(program.functions.map((f) => [f.id, { ...f, rows: rowsOf(f.variables) }]));
-  const globalRows = rowsOf(program.variables);
+  const { globals: globalRows, functions } = shapeOf(program);
   const calls = []; // { fn, at, from, line }
   let globals = 0;
   let given = 0;
@@ -64,11 +74,11 @@ export function recordSteps(program, { read, write }, more = () => ({})) {
     calls.length = i + 1;
     return calls[i];
   };
-  const stateAt = (line, memory) => {
+  const stateAt = (line, taken, memory) => {
     const kept = calls.slice(-MAX_FRAMES);
     return {
       line,
-      taken: 0,
+      taken,
       written,
       values: globalRows.map((row) => rowText(memory, globals ? word(memory, globals + 4 * row.variable) : 0, row)),
       frames: kept.map((call) => {
@@ -110,7 +120,7 @@ export function recordSteps(program, { read, write }, more = () => ({})) {
       } catch (e) {
         const line = calls.at(-1)?.line;
         if (e instanceof NeedInput && memory && line)
-          add({ ...stateAt(line, memory), taken: given, waiting: true });
+          add({ ...stateAt(line, given, memory), waiting: true });
         throw e;
       }
     },
@@ -134,7 +144,7 @@ export function recordSteps(program, { read, write }, more = () => ({})) {
       // One line split in parts by the compiler is one step.
       if (repeat?.call === call && repeat.line === line) return;
       repeat = { call, line };
-      const step = { ...stateAt(line, memory), taken: given - unread };
+      const step = stateAt(line, given - unread, memory);
       call.last = step.frames.at(-1)?.values;
       call.scope = call.fn.variables.map((_, v) => word(memory, at + 4 * v) !== 0);
       add(step);
@@ -150,7 +160,7 @@ export function recordSteps(program, { read, write }, more = () => ({})) {
         // Its variables as main returns with them: those whose scope has
         // ended on the way out (destroyed, or their place let go) as its
         // last step had them.
-        const step = { ...stateAt(line, memory), taken: given - unread, ended: true };
+        const step = { ...stateAt(line, given - unread, memory), ended: true };
         const frame = step.frames.at(-1);
         if (frame && call.last) frame.values = frame.values.map((value, j) => value ?? call.last[j]);
         add(step);
