@@ -16,13 +16,16 @@ import { runProgram } from "../wasi.mjs";
 
 // (Without LESSONS_NATIVE, only the steps are tested.)
 const { LESSONS_MODULE, LESSONS_NATIVE } = process.env;
-const skip = !LESSONS_MODULE;
+const skip = !LESSONS_MODULE && "needs LESSONS_MODULE";
 const run = new URL("../run.mjs", import.meta.url).pathname;
 
 // program, input, exit status: the module's output and status are the native program's.
+// Only inputs whose run the language defines: sumloop leaves its array
+// uninitialised, so a read may fail only at the last number: a failed read
+// stores 0, and the reads after it store nothing.
 const runs = [
   ["sumloop", "3 4 5\n", 0],
-  ["sumloop", "1 x\n", 0],
+  ["sumloop", "1 2 x\n", 0],
   ["factorial", "5\n", 0],
   ["point", "Ala 1 2\n", 0],
   ["grade", "60\n", 0],
@@ -30,7 +33,7 @@ const runs = [
   ["grade", "-1\n", 3],
 ];
 for (const [program, input, status] of runs) {
-  test(`${program} ${JSON.stringify(input)}: as natively, exit status ${status}`, { skip: skip || !LESSONS_NATIVE }, () => {
+  test(`${program} ${JSON.stringify(input)}: as natively, exit status ${status}`, { skip: skip || (!LESSONS_NATIVE && "needs LESSONS_NATIVE") }, () => {
     const native = spawnSync(join(LESSONS_NATIVE, program), { input, encoding: "latin1" });
     const wasm = spawnSync(process.execPath, [run, LESSONS_MODULE, program], { input, encoding: "latin1" });
     assert.deepEqual([wasm.stdout, wasm.status], [native.stdout, native.status]);

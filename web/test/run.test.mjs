@@ -9,9 +9,10 @@ import assert from "node:assert/strict";
 import { spawn, spawnSync } from "node:child_process";
 
 const { WASM_MODULE } = process.env;
+const withModule = { skip: !WASM_MODULE && "needs WASM_MODULE" };
 const run = new URL("../run.mjs", import.meta.url).pathname;
 
-test("a non-blocking standard input: the program waits for its number instead of failing", { skip: !WASM_MODULE }, async () => {
+test("a non-blocking standard input: the program waits for its number instead of failing", withModule, async () => {
   // Perl (in every Debian) makes the pipe non-blocking and starts run.mjs
   // on it, so its reads find nothing (EAGAIN) until the number comes.
   const nonBlocking = "use Fcntl; fcntl(STDIN, F_SETFL, fcntl(STDIN, F_GETFL, 0) | O_NONBLOCK) or die; exec @ARGV or die";
@@ -38,7 +39,7 @@ test("a non-blocking standard input: the program waits for its number instead of
   }
 });
 
-test("a name that is no program of the module: an error, and nothing run", { skip: !WASM_MODULE }, () => {
+test("a name that is no program of the module: an error, and nothing run", withModule, () => {
   for (const name of ["nosuch", "_initialize", "memory"]) {
     const result = spawnSync(process.execPath, [run, WASM_MODULE, name], { input: "7\n", encoding: "utf8" });
     assert.notEqual(result.status, 0, name);

@@ -14,6 +14,7 @@ import { MAX_FRAMES, MAX_STEPS, recordSteps } from "../steps.mjs";
 import { NeedInput, runProgram } from "../wasi.mjs";
 
 const { WASM_MODULE } = process.env;
+const withModule = { skip: !WASM_MODULE && "needs WASM_MODULE" };
 const run = new URL("../run.mjs", import.meta.url).pathname;
 
 // `node run.mjs --steps` (the listing), as a learner or a teacher runs it.
@@ -112,7 +113,7 @@ const dialogues = [
 ];
 
 for (const [program, input, expected] of dialogues) {
-  test(`${program} ${JSON.stringify(input)}: the lines and the values`, { skip: !WASM_MODULE }, async () => {
+  test(`${program} ${JSON.stringify(input)}: the lines and the values`, withModule, async () => {
     assert.equal(await short(program, input), expected);
   });
 }
@@ -128,12 +129,12 @@ const waits = [
   ["giftgap", "25\n", "9 10 14:x=25 15 17 18 21!"], // the end comes all the same
 ];
 for (const [program, input, expected] of waits) {
-  test(`${program} ${JSON.stringify(input)}, the input left open: the step it waits at`, { skip: !WASM_MODULE }, async () => {
+  test(`${program} ${JSON.stringify(input)}, the input left open: the step it waits at`, withModule, async () => {
     assert.equal(await short(program, input, { wait: true }), expected);
   });
 }
 
-test("a listing whole: the source of each line, the output and the input taken so far", { skip: !WASM_MODULE }, () => {
+test("a listing whole: the source of each line, the output and the input taken so far", withModule, () => {
   assert.equal(
     steps("divprompt", "7 0 9\n"),
     `divprompt: 8 steps, then status 0
@@ -157,7 +158,7 @@ step 8, line 22, the end: }
   );
 });
 
-test("a listing with the input left open ends at the step it waits at", { skip: !WASM_MODULE }, () => {
+test("a listing with the input left open ends at the step it waits at", withModule, () => {
   const listing = steps("divtest", "12\n", ["--wait"]);
   assert.match(listing, /^divtest: 2 steps, then waits for input\n/);
   assert.match(listing, /\nstep 2, line 9, waiting: std::cin >> a >> b;\n {2}a = 12\n {2}input taken: "12\\n"\n$/);
