@@ -3,7 +3,7 @@
 // values that changed since the step before, and what the program wrote on
 // the way to it. No DOM: the step view shows it, and a screen reader reads
 // it out.
-import { written } from "./transcript.mjs";
+import { written } from "./output-text.mjs";
 
 // The Polish plural's three forms: 1 krok, 2 kroki, 5 kroków.
 export const plural = (n, one, few, many) =>

@@ -14,6 +14,7 @@ export default {
     "dialogue.mjs",
     "client.mjs",
     "transcript.mjs",
+    "output-text.mjs",
     "step-words.mjs",
     "call-stack.mjs",
     "reached.mjs",

@@ -5,9 +5,7 @@
 // read ("after"). The live screen and a step's screen are both made here,
 // from a run's events and the pieces typed, so that they agree on where
 // each piece's echo begins. No DOM: the views draw the parts.
-
-// The programs write Windows-1250, one byte a letter.
-const windows1250 = new TextDecoder("windows-1250");
+import { outputTexts } from "./output-text.mjs";
 
 // Adds a part: into the last one, if it is of the same kind.
 export function addPart(parts, text, kind) {
@@ -18,7 +16,7 @@ export function addPart(parts, text, kind) {
 
 // The parts of a run's screen, `pieces` being what was typed (a Pieces):
 // each piece the program began to read echoed whole where it began to read
-// it, and what it wrote, decoded.
+// it, and what it wrote, decoded (output-text.mjs).
 //
 // On the live screen, only what is new since `seen` ({ events, echoed }:
 // how many of the run's events, and how many pieces, the screen already
@@ -31,9 +29,10 @@ export function transcript(run, pieces, { seen = { events: 0, echoed: 0 }, step 
   const parts = [];
   let { echoed } = seen;
   const events = step ? run.events.slice(0, step.events) : run.events;
+  const texts = outputTexts(run);
   for (const [i, event] of events.entries()) {
     if (event.out) {
-      if (i >= seen.events) addPart(parts, windows1250.decode(event.out), "");
+      if (i >= seen.events) addPart(parts, texts[i], "");
       continue;
     }
     const from = Math.max(event.typed, echoed);
@@ -114,17 +113,4 @@ export function* lineBlocks(text, atLineStart, size) {
     start = end;
   }
   if (start < text.length) yield [text.slice(start), false];
-}
-
-// What the program wrote between two counts of its output bytes, as text.
-export function written(run, from, to) {
-  let text = "";
-  let at = 0;
-  for (const { out } of run.events) {
-    if (!out) continue;
-    if (at + out.length > from && at < to) text += windows1250.decode(out.subarray(Math.max(from - at, 0), to - at));
-    at += out.length;
-    if (at >= to) break;
-  }
-  return text;
 }

@@ -9,7 +9,8 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { BURST, Session, lineEnds, paste, scheduler } from "../dialogue.mjs";
 import { SHORT_BYTES, SHORT_PIECES, client } from "../client.mjs";
-import { lastLines, lineBlocks, transcript, written } from "../transcript.mjs";
+import { lastLines, lineBlocks, transcript } from "../transcript.mjs";
+import { decodeParts, written } from "../output-text.mjs";
 import { runOnce } from "../runs.mjs";
 import { SAID_OUTPUT, plural, stepWords } from "../step-words.mjs";
 import { stepState } from "../call-stack.mjs";
@@ -116,6 +117,59 @@ test("what the program wrote between two counts of its bytes", () => {
   assert.equal(written(run, 0, 5), "abcąd");
   assert.equal(written(run, 1, 4), "bcą");
   assert.equal(written(run, 2, 2), "");
+  // A letter's bytes written apart: the letter with its first byte.
+  const apart = { events: [out("a\xc4"), typed(0), out("\x99b")] };
+  assert.deepEqual([written(apart, 0, 2), written(apart, 1, 2), written(apart, 2, 4)], ["aę", "ę", "b"]);
+});
+
+test("output as text: UTF-8 as UTF-8, every other byte as Windows-1250, cut where asked, a letter whole", () => {
+  const bytes = (text) => new Uint8Array(Buffer.from(text, "latin1"));
+  const utf8 = (text) => Buffer.from(text, "utf8").toString("latin1");
+  const rows = [
+    // [bytes (a byte a character), cuts, the parts]
+    [utf8("Największa"), [], ["Największa"]],
+    ["Nie mo\xbfna", [], ["Nie można"]], // divprompt's 0xBF
+    // Windows-1250 letters that begin a UTF-8 letter, but none follows
+    ["liczb\xea", [], ["liczbę"]],
+    ["\xf3w \xe6", [], ["ów ć"]],
+    // both at once
+    [`${utf8("ż")}\xbf`, [], ["żż"]],
+    // not UTF-8: too long a form, a surrogate, past U+10FFFF, a second byte out of place
+    ["\xc0\xaf", [], ["ŔŻ"]],
+    ["\xed\xa0\x80", [], ["í\u00a0€"]],
+    ["\xf4\x9f\xbf\xbf", [], ["ôźżż"]],
+    ["\xe0\x80\x80", [], ["ŕ€€"]],
+    // cuts: inside a letter it goes whole with the part it begins in, in both forms
+    [`a${utf8("ę")}b`, [2], ["aę", "b"]],
+    [`a${utf8("Ā")}b${utf8("Ŀ")}`, [2, 5], ["aĀ", "bĿ", ""]], // their last bytes 0x80 and 0xBF
+    [`\xbf${utf8("😀")}x`, [3], ["ż😀", "x"]],
+    [`\xbf${utf8("😀")}x`, [1, 1, 6, 6], ["ż", "", "😀x", "", ""]],
+    [utf8("ąę"), [0, 4], ["", "ąę", ""]],
+  ];
+  for (const [text, cuts, parts] of rows) assert.deepEqual(decodeParts(bytes(text), cuts), parts, JSON.stringify(text));
+  // Every byte that may begin a letter, with the bytes after it at the
+  // edges of their ranges, after a byte that is no UTF-8: as the platform's
+  // own decoder reads the letter, the rest as Windows-1250.
+  const strict = new TextDecoder("utf-8", { fatal: true });
+  const windows1250 = new TextDecoder("windows-1250");
+  const edges = (...more) => [0x7f, 0x80, 0xbf, 0xc0, ...more];
+  for (let lead = 0x80; lead <= 0xff; lead++)
+    for (const [second, third, fourth] of edges(0x8f, 0x90, 0x9f, 0xa0).flatMap((b) => edges().flatMap((c) => edges().map((d) => [b, c, d])))) {
+      const sequence = [lead, second, third, fourth];
+      let expected = windows1250.decode(new Uint8Array(sequence));
+      for (const length of [2, 3, 4])
+        try {
+          expected = strict.decode(new Uint8Array(sequence.slice(0, length))) + windows1250.decode(new Uint8Array(sequence.slice(length)));
+          break;
+        } catch {}
+      assert.deepEqual(decodeParts(new Uint8Array([0xbf, ...sequence]), []), [`ż${expected}`], sequence.join(" "));
+    }
+  // On a screen: a letter written in two pieces shows once, with its first.
+  const s = session();
+  const run = { events: [out(`Ile${utf8("ś").slice(0, 1)}`), out(`${utf8("ś").slice(1)}\n`)], exitStatus: 0, read: 0 };
+  assert.deepEqual(transcript(run, s.pieces).parts, [["Ileś\n", ""]]);
+  assert.deepEqual(transcript(run, s.pieces, { seen: { events: 1, echoed: 0 } }).parts, [["\n", ""]]);
+  assert.deepEqual(transcript(run, s.pieces, { step: { events: 1, begun: 0, taken: 0 } }).parts, [["Ileś", ""]]);
 });
 
 test("typing: a piece a line, text after the last line break one more, Ctrl+D's end once", () => {

@@ -838,7 +838,7 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       );
     });
 
-    test("a struct, a string and a reference; an early return's exit status; lines no run has reached", { skip: !lessons }, async () => {
+    test("a struct, a string and a reference; an early return's exit status and its Polish output; lines no run has reached", { skip: !lessons }, async () => {
       await openLesson("point");
       await enter("Ala 1 2");
       await at("Krok 8 z 8: wiersz 21. Tu program zakończył działanie.");
@@ -853,6 +853,7 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       await enter("120");
       await ended();
       assert.match(await browser.evaluate(() => document.getElementById("status").textContent), /kod zakończenia 3\)/);
+      assert.equal(await browser.evaluate(screenText), "120\nZła liczba punktów\n"); // its UTF-8 as written
       await at("Krok 5 z 5: wiersz 10. Tu program zakończył działanie.");
       assert.equal(
         await browser.evaluate(() => document.getElementById("reached").textContent),
