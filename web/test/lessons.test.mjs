@@ -31,6 +31,9 @@ const runs = [
   ["grade", "60\n", 0],
   ["grade", "120\n", 3], // return 3; exits 3
   ["grade", "-1\n", 3],
+  // A recursion 10,000 calls deep, as natively: its stack is as large as a
+  // Linux program's, and where it ends is no program's data.
+  ["sumrec", "10000\n", 0],
 ];
 for (const [program, input, status] of runs) {
   test(`${program} ${JSON.stringify(input)}: as natively, exit status ${status}`, { skip: skip || (!LESSONS_NATIVE && "needs LESSONS_NATIVE") }, () => {

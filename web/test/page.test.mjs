@@ -812,6 +812,7 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
           "grade – Zaliczenie: sprawdza liczbę punktów; gdy jest spoza zakresu od 0 do 100, kończy się kodem 3.",
           "point – Punkt: wczytuje nazwę i współrzędne punktu, a potem przesuwa go w prawo.",
           "sumloop – Suma trzech liczb: wczytuje je do tablicy i dodaje w pętli.",
+          "sumrec – Suma od 1 do n: liczy ją funkcją, która wywołuje samą siebie n razy.",
         ],
       );
       assert.equal(await browser.evaluate(() => document.querySelector("h1").textContent), "Programy krok po kroku");
