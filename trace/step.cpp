@@ -4,7 +4,9 @@
 // returns, its output so far is flushed, so that what it wrote before is on
 // the screen, and the runtime is told how many bytes of input the program
 // has read from the console but not yet taken. The runtime reads a
-// std::string's text through the two functions it exports.
+// std::string's text through the two functions it exports, and the stack
+// pointer, after a run has stopped, through a third.
+#include <cstdint>
 #include <cstdio>
 #include <stdio_ext.h>
 #include <string>
@@ -42,5 +44,12 @@ __attribute__((export_name("_trace_string_data"))) const char *trace_string_data
 __attribute__((export_name("_trace_string_size"))) std::size_t trace_string_size(const std::string *text)
 {
     return text->size();
+}
+
+// The stack pointer as the program left it: below 0 once its stack has run
+// out. (It reads the pointer and stores nothing, so it runs even then.)
+__attribute__((export_name("_trace_stack_pointer"))) std::intptr_t trace_stack_pointer()
+{
+    return reinterpret_cast<std::intptr_t>(__builtin_frame_address(0));
 }
 }

@@ -77,8 +77,11 @@ const table = JSON.parse(read(traceTable));
 // In a script element, "</script" would end it, and "<!--" may hide its end.
 for (const [name, text] of [["the worker's script", runner], ["the runtime", runtime]])
   if (/<\/script|<!--/i.test(text)) throw new Error(`${name} holds </script or <!--`);
+// Our programs run straight through, so a short run of them may go on the
+// page itself (client.mjs); a teacher's may loop without end, so all its
+// runs go to the worker, which the page can stop.
 const data = [
-  `<script type="application/octet-stream" id="module">${read(module, null).toString("base64")}</script>`,
+  `<script type="application/octet-stream" id="module"${own ? "" : " data-short-runs"}>${read(module, null).toString("base64")}</script>`,
   `<script type="text/plain" id="runner">${runner}</script>`,
   ...programs.map((name) => {
     if (own) read(`${own}/${name}/main.cpp`);

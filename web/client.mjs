@@ -2,7 +2,7 @@
 // runs the programs (runner.mjs), or, for a short run after a pause, on the
 // page itself. Hides the worker, its run numbers, the module it compiles
 // and sends back, and the instance made ahead for the page's next run.
-import { ahead, runOnce } from "./runs.mjs";
+import { LIMITS, ahead, runOnce } from "./runs.mjs";
 
 // A short run: at most SHORT_PIECES pieces, of SHORT_BYTES bytes in all,
 // which a run reads in about a millisecond. It goes on the page itself when
@@ -12,19 +12,49 @@ import { ahead, runOnce } from "./runs.mjs";
 export const SHORT_PIECES = 256;
 export const SHORT_BYTES = 16384;
 
+// A run that ends another way than with its answer: the worker was ended
+// while it went, from the page (`stopped`, "stop") or as it went on past
+// the time a run may take ("time"; the worker stops a run that reaches a
+// line or reads or writes once that time is up, runs.mjs, so this is a run
+// that does none of it).
+export class Stopped extends Error {
+  constructor(stopped) {
+    super(`the run was stopped (${stopped})`);
+    this.stopped = stopped;
+  }
+}
+
 // `start()` makes the worker, when the first run is asked for; `module()`
 // gives the programs' module, gzipped, in base64, which the worker compiles
-// once.
+// once. Only with `short` may a short run go on the page itself (a program
+// whose runs are all short: one whose loop never ends would hold the page).
+// `timer(f, ms)` calls f after ms ms and returns a function that cancels it;
+// a run of the worker is given `limit` ms.
 // Returns run(s, burst, trace), which resolves to a run's answer
 // (runOnce's, runs.mjs), or to null for a session dropped meanwhile, and
-// rejects when the program cannot run; and drop(s), after which the worker
-// keeps nothing of s and runs nothing more for it.
-export function client({ start, module }) {
+// rejects when the program cannot run (with a Stopped when its run was
+// stopped); drop(s), after which the worker keeps nothing of s and runs
+// nothing more for it; and stop(), which ends the worker at once, and with
+// it every run it has (their sessions' pieces go to the next worker anew).
+export function client({ start, module, short = true, limit = LIMITS.time + 3000, timer = defaultTimer }) {
   let worker = null;
   let broken = null; // why the worker stopped, if it did: no run can go then
   let local = null; // the compiled module, sent back: { module, next }
-  const answers = new Map(); // run number: its answer's resolve and reject
+  const answers = new Map(); // run number: its answer's resolve and reject, and the timer's cancel
+  const sent = new Map(); // session id: how many of its pieces the worker has
   let runs = 0;
+
+  function stop(why) {
+    if (!worker) return;
+    worker.terminate();
+    worker = null;
+    sent.clear();
+    for (const { reject, cancel } of answers.values()) {
+      cancel();
+      reject(new Stopped(why));
+    }
+    answers.clear();
+  }
 
   function ask(message, transfer) {
     if (broken) return Promise.reject(new Error(broken));
@@ -35,28 +65,32 @@ export function client({ start, module }) {
           if (data.compiled) local = { module: data.compiled, next: ahead(data.compiled) };
           return;
         }
-        const { resolve, reject } = answers.get(data.run);
+        const { resolve, reject, cancel } = answers.get(data.run);
         answers.delete(data.run);
+        cancel();
         if (data.error) reject(new Error(data.error));
         else resolve(data.dropped ? null : data);
       };
       worker.onerror = (event) => {
         event.preventDefault?.();
         broken = event.message || "the worker stopped";
-        for (const { reject } of answers.values()) reject(new Error(broken));
+        for (const { reject, cancel } of answers.values()) {
+          cancel();
+          reject(new Error(broken));
+        }
         answers.clear();
       };
       worker.postMessage({ module: module() });
     }
     const run = ++runs;
     worker.postMessage({ run, ...message }, transfer);
-    return new Promise((resolve, reject) => answers.set(run, { resolve, reject }));
+    return new Promise((resolve, reject) => answers.set(run, { resolve, reject, cancel: timer(() => stop("time"), limit) }));
   }
 
   return {
     run(s, burst, trace) {
       const { pieces, name, endAt } = s;
-      if (!burst && local?.next.instance && pieces.length <= SHORT_PIECES && pieces.size <= SHORT_BYTES) {
+      if (short && !burst && local?.next.instance && pieces.length <= SHORT_PIECES && pieces.size <= SHORT_BYTES) {
         const { instance } = local.next;
         local.next = ahead(local.module);
         return runOnce(local.module, pieces, { name, trace, endAt }, instance);
@@ -64,12 +98,19 @@ export function client({ start, module }) {
       // The new pieces, in one buffer with where each ends: two objects to
       // send, not thousands (20,000 sent each on its own held the page up
       // for 20 ms).
-      const { bytes, ends } = pieces.since(s.sent);
-      s.sent = pieces.length;
+      const { bytes, ends } = pieces.since(sent.get(s.id) ?? 0);
+      sent.set(s.id, pieces.length);
       return ask({ session: s.id, name, trace, bytes, ends, endAt }, [bytes.buffer, ends.buffer]);
     },
     drop(s) {
+      sent.delete(s.id);
       worker?.postMessage({ drop: s.id });
     },
+    stop: () => stop("stop"),
   };
+}
+
+function defaultTimer(f, ms) {
+  const id = setTimeout(f, ms);
+  return () => clearTimeout(id);
 }

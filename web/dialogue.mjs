@@ -20,12 +20,15 @@ export class Session {
   // program asks for less), as a terminal gives a program one line a read;
   // the piece before which the input ends, after Ctrl+D on an empty field;
   // and where the program is: "starting" (no run has answered yet),
-  // "waiting" (for input), "ended", "failed" (it could not run: `failure`
-  // says why) or "dropped" (started again: this session runs no more).
+  // "waiting" (for input), "ended", "stopped" (before its end: `stopped`
+  // says why, as runOnce does, runs.mjs, or "stop", stopped from the page),
+  // "failed" (it could not run: `failure` says why) or "dropped" (started
+  // again: this session runs no more).
   pieces = new Pieces();
   endAt = null;
   state = "starting";
   exitStatus = null;
+  stopped = null;
   failure = null;
   run = null; // the last run's answer: its events and steps
   // The page: the text left in the field, and what the status says beside
@@ -78,8 +81,16 @@ export class Session {
     if (this.run && this.shownStep < this.run.steps.length - 1) this.jumped = true;
     this.run = run;
     this.shownStep = run.steps.length - 1;
-    if (run.exitStatus === null) this.state = "waiting";
+    if (run.stopped) [this.state, this.stopped] = ["stopped", run.stopped];
+    else if (run.exitStatus === null) this.state = "waiting";
     else [this.state, this.exitStatus] = ["ended", run.exitStatus];
+  }
+  // Its run stopped without an answer (`why`: "stop", from the page, or
+  // "time"): the last answer stays.
+  stop(why) {
+    if (!this.live) return;
+    this.state = "stopped";
+    this.stopped = { why };
   }
   fail(why) {
     if (!this.live) return;
@@ -133,7 +144,8 @@ export const BURST = 50;
 // waits for `nextTask()`, so that what else comes meanwhile goes to it
 // together and the page keeps drawing, never one run a line.
 // `run(s, burst)` runs the program and resolves to its answer (or null if
-// the session was dropped meanwhile); `shown(s)` is told after each run
+// the session was dropped meanwhile), or rejects (with `stopped`, why, for
+// a run stopped without an answer); `shown(s)` is told after each run
 // and each failure; `now()` is the clock, in ms.
 export function scheduler({ run, shown, nextTask, now = () => performance.now() }) {
   return function schedule(s) {
@@ -153,7 +165,8 @@ export function scheduler({ run, shown, nextTask, now = () => performance.now() 
         }
       } catch (e) {
         if (s.live) {
-          s.fail(String(e));
+          if (e.stopped) s.stop(e.stopped);
+          else s.fail(String(e));
           shown(s);
         }
       } finally {

@@ -11,6 +11,7 @@ import { client } from "./client.mjs";
 import { inNextFrame } from "./frames.mjs";
 import { newScreen, screenView } from "./screen-view.mjs";
 import { stepView } from "./step-view.mjs";
+import { stoppedWords, thousands } from "./stopped-words.mjs";
 import { transcript } from "./transcript.mjs";
 
 // Each program's source and variables, read when it is opened.
@@ -28,16 +29,19 @@ const notice = $("notice");
 const input = $("input");
 const sendButton = $("send");
 const endButton = $("end");
+const stopButton = $("stop");
 const restartButton = $("restart");
 const pageTitle = document.title;
 
 // The runs, in the worker that runs the programs, started when the first
 // program opens, from its code in the page: the runtime, which the page
-// runs too, and the runner.
+// runs too, and the runner. A short run goes on the page only where the
+// page says its programs allow it (our own, which run straight through).
 const runs = client({
   start: () =>
     new Worker(URL.createObjectURL(new Blob([$("runtime").textContent, "\n", $("runner").textContent], { type: "text/javascript" }))),
   module: () => $("module").textContent,
+  short: $("module").hasAttribute("data-short-runs"),
 });
 
 // Each program opened keeps its session while the page is open: its
@@ -78,30 +82,55 @@ function shown(s) {
     s.seen = seen;
     screenShown.add(s.view, parts);
   }
+  if (s.state === "stopped" && !s.run?.stopped) {
+    // Stopped with no answer of where it got to: what was typed since is
+    // on the screen, as a terminal echoes it.
+    screenShown.add(s.view, [[s.pieces.text(s.seen.echoed), "typed"]]);
+    s.seen = { ...s.seen, echoed: s.pieces.length };
+  }
   if (s === session) {
     showState(s);
     showStepSoon(s);
   }
 }
-const schedule = scheduler({ run: (s, burst) => runs.run(s, burst, program(s.name)), shown, nextTask });
+// A run that takes long: after SLOW ms the status says so, and
+// „Zatrzymaj” may end it.
+const SLOW = 500;
+let slow = null; // the session whose run takes long
+function watched(s, going) {
+  const timer = setTimeout(() => {
+    slow = s;
+    if (s === session) showState(s);
+  }, SLOW);
+  const done = () => {
+    clearTimeout(timer);
+    if (slow === s) slow = null;
+  };
+  going.then(done, done);
+  return going;
+}
+const schedule = scheduler({ run: (s, burst) => watched(s, runs.run(s, burst, program(s.name))), shown, nextTask });
 
 // The status line, the controls and the page's state, as the session is.
 // The status, which a screen reader reads out, changes only when it says
 // something new.
 function showState(s) {
-  const said = {
+  let said = {
     failed: `Nie udało się uruchomić programu: ${s.failure}`,
+    stopped: s.stopped && stoppedWords(s.stopped),
     ended:
       `Program zakończył działanie (kod zakończenia ${s.exitStatus}). To, co teraz wpiszesz, pojawi się na ekranie, ` +
       "ale program już tego nie przeczyta. Aby zacząć jeszcze raz, naciśnij „Uruchom od nowa”.",
     starting: "Program się uruchamia.",
     waiting: `Program czeka na dane.${s.note ? ` ${s.note}` : ""}`,
   }[s.state];
+  if (slow === s && s.live) said = "Program wciąż działa. Aby go przerwać, naciśnij „Zatrzymaj”.";
   if (status.textContent !== said) status.textContent = said;
   // The field stays as it is when the program ends, and so does the focus:
   // what is typed then is shown, and no key starts the program again.
   input.disabled = sendButton.disabled = s.state === "failed";
   endButton.disabled = !s.live;
+  stopButton.disabled = !(slow === s && s.live);
   section.dataset.state = s.state;
   keepInView();
 }
@@ -112,7 +141,7 @@ function type(text, { end = false } = {}) {
   const s = session;
   if (!s) return;
   if (s.type(text, { end })) schedule(s);
-  else if (s.state === "ended") screenShown.add(s.view, [[text, "after"]]);
+  else if (s.state === "ended" || s.state === "stopped") screenShown.add(s.view, [[text, "after"]]);
 }
 
 // The field takes the focus, and the program's question stays in view.
@@ -192,6 +221,10 @@ document.addEventListener("keydown", (event) => {
   endOfInput();
 });
 endButton.addEventListener("click", endOfInput);
+stopButton.addEventListener("click", () => {
+  runs.stop();
+  focusField();
+});
 
 // A paste (dialogue.mjs): its lines entered one by one, text after the last
 // line break left in the field, or, where the field would then hold more
@@ -210,7 +243,7 @@ input.addEventListener("paste", (event) => {
   type(split.send);
   if (split.whole && session) {
     session.note =
-      `Wklejony tekst jest za długi na to pole (ponad ${String(FIELD).replace(/\B(?=(\d{3})+$)/g, " ")} znaków), więc od razu trafił do programu w całości, ` +
+      `Wklejony tekst jest za długi na to pole (ponad ${thousands(FIELD)} znaków), więc od razu trafił do programu w całości, ` +
       "ale bez końca wiersza. Naciśnij Enter, aby zakończyć ten wiersz.";
     showState(session);
   }

@@ -15,9 +15,12 @@
 // and of the innermost call's variables (all of them, in a call new there),
 // and its output and the input it had taken so far, when they grew. With --wait, the input is left open, as on the web page: at
 // its end the program waits for more, rather than reading the end, and the
-// last step is the one it waits at.
+// last step is the one it waits at. A run stops, as on the web page, once
+// it has gone on for 10 s (the time it waits for input left out) or written
+// 1 MiB, and where its stack runs out or the engine stops it.
 import { readFileSync, readSync, writeSync } from "node:fs";
-import { NeedInput, runProgram } from "./wasi.mjs";
+import { NeedInput, instantiate, runProgram } from "./wasi.mjs";
+import { LIMITS, limited, stoppedBy } from "./runs.mjs";
 import { recordSteps, shapeOf } from "./steps.mjs";
 
 const args = process.argv.slice(2);
@@ -59,6 +62,14 @@ function write(bytes) {
   }
 }
 
+// How a run that was stopped ended.
+const STOPPED = {
+  time: () => `was stopped after ${LIMITS.time / 1000} s`,
+  output: () => `was stopped, having written ${LIMITS.output} bytes or ${LIMITS.writes} times`,
+  stack: ({ depth }) => `ran out of stack, ${depth} calls deep`,
+  trap: ({ trap }) => `was stopped by the engine: ${trap}`,
+};
+
 if (!steps) {
   process.exitCode = await runProgram(module, name, { read, write });
 } else {
@@ -74,14 +85,19 @@ if (!steps) {
     },
     write: (bytes) => output.push(...bytes),
   });
+  const instance = await instantiate(module);
   let status = null;
+  let stopped = null;
   try {
-    status = await runProgram(module, name, record.callbacks);
+    status = await runProgram(module, name, limited(record.callbacks), instance);
   } catch (e) {
-    if (!(e instanceof NeedInput)) throw e;
+    stopped = stoppedBy(e, instance, record.depth);
+    if (!stopped && !(e instanceof NeedInput)) throw e;
   }
-  write(new TextEncoder().encode(listSteps(program, record, input, output, status)));
+  write(new TextEncoder().encode(listSteps(program, record, input, output, status, stopped)));
+  if (stopped) process.exitCode = 1;
 }
+
 
 // A string of bytes as C would write it: printable ASCII as it is, the rest
 // escaped.
@@ -96,10 +112,10 @@ function quote(bytes) {
   return `${text}"`;
 }
 
-function listSteps(program, { steps, skipped }, input, output, status) {
+function listSteps(program, { steps, skipped }, input, output, status, stopped) {
   const source = program.source.split("\n");
   const { globals: globalRows, functions } = shapeOf(program);
-  const then = status === null ? "then waits for input" : `then status ${status}`;
+  const then = stopped ? `then ${STOPPED[stopped.why](stopped)}` : status === null ? "then waits for input" : `then status ${status}`;
   let text = `${name}: ${steps.length} steps${skipped ? ` (${skipped} more left out)` : ""}, ${then}\n`;
   const main = program.functions.find((f) => f.main);
   let before = { values: [], taken: 0, written: 0, calls: main ? main.name : "", frame: null };

@@ -64,6 +64,67 @@ const grown = (array, least) => {
   return bigger;
 };
 
+// A run is stopped, with what it did till then, once it has written more
+// than LIMITS.output bytes or LIMITS.writes times, or gone on for
+// LIMITS.time ms of its own (the time it waits for input left out; looked
+// at each time it reaches a line, reads or writes): a program whose loop
+// never ends gives back its screen and steps, and never fills the memory.
+export const LIMITS = { output: 1 << 20, writes: 100000, time: 10000 };
+
+class Stop {
+  constructor(why) {
+    this.why = why;
+  }
+}
+
+// A run's callbacks (runProgram's, wasi.mjs), wrapped so that the run
+// stops past `limits`.
+export function limited(callbacks, limits = LIMITS) {
+  const { read, write, step } = callbacks;
+  const now = () => performance.now();
+  let start = now();
+  let size = 0;
+  let writes = 0;
+  const guard = () => {
+    if (now() - start > limits.time) throw new Stop("time");
+  };
+  return {
+    ...callbacks,
+    read(max, view) {
+      guard();
+      const before = now();
+      try {
+        return read(max, view);
+      } finally {
+        start += now() - before;
+      }
+    },
+    write(bytes) {
+      guard();
+      if ((size += bytes.length) > limits.output || ++writes > limits.writes) throw new Stop("output");
+      write(bytes);
+    },
+    step(...args) {
+      guard();
+      step?.(...args);
+    },
+  };
+}
+
+// Why a run of `instance` that threw `e` was stopped, as runOnce's
+// `stopped` (`depth()`: how many calls deep it was), or null where `e` is
+// not the run's stop but an error of the runtime's own, or NeedInput.
+// The stack ran out: the engine's own (a RangeError; in Firefox, an
+// InternalError), or the program's, which lies before its data, so that
+// its pointer has gone below 0.
+export function stoppedBy(e, instance, depth) {
+  if (e instanceof Stop) return { why: e.why };
+  const trap = e instanceof WebAssembly.RuntimeError;
+  if (e instanceof RangeError || e?.name === "InternalError" || (trap && instance.exports._trace_stack_pointer?.() < 0))
+    return { why: "stack", depth: depth() };
+  return trap ? { why: "trap", trap: e.message } : null;
+}
+
 // Runs program `name` (`trace`, its entry of the trace table) of the
 // compiled `module` on `pieces` (a Pieces); the input ends before piece
 // `endAt`, if not null.
@@ -71,10 +132,14 @@ const grown = (array, least) => {
 // ahead). Returns what happened, in order: { out } for bytes written,
 // { typed, count } for pieces the program began to read one after the
 // other, with nothing written between; the exit status, or null if the
-// program waits for input; how many pieces it read, whole or in part; and
-// its steps, each with the count of events and of pieces begun before it,
-// the count left out, and the most kept; and the lines it reached.
-export async function runOnce(module, pieces, { name, trace, endAt }, instance) {
+// program waits for input or was stopped; how many pieces it read, whole
+// or in part; and its steps, each with the count of events and of pieces
+// begun before it, the count left out, and the most kept; the lines it
+// reached; and, for a run that neither ended nor waits, `stopped`: why
+// ("time" or "output", past its limits; "stack": its stack ran out,
+// `depth` calls deep; "trap": the engine stopped it, `trap` saying why, in
+// the engine's words).
+export async function runOnce(module, pieces, { name, trace, endAt }, instance = instantiate(module), limits = LIMITS) {
   const events = [];
   let piece = 0;
   let offset = 0;
@@ -95,14 +160,17 @@ export async function runOnce(module, pieces, { name, trace, endAt }, instance) 
   };
   const write = (bytes) => events.push({ out: bytes });
   const record = recordSteps(trace, { read, write }, () => ({ events: events.length, begun: begun() }));
+  instance = await instance;
   let exitStatus = null;
+  let stopped = null;
   try {
-    exitStatus = await runProgram(module, name, record.callbacks, instance);
+    exitStatus = await runProgram(module, name, limited(record.callbacks, limits), instance);
   } catch (e) {
-    if (!(e instanceof NeedInput)) throw e;
+    stopped = stoppedBy(e, instance, record.depth);
+    if (!stopped && !(e instanceof NeedInput)) throw e;
   }
   const { steps, skipped, reached } = record;
-  return { events, exitStatus, read: begun(), steps, skipped, kept: MAX_STEPS, reached: [...reached] };
+  return { events, exitStatus, read: begun(), steps, skipped, kept: MAX_STEPS, reached: [...reached], ...(stopped && { stopped }) };
 }
 
 // A fresh instance of `module`, made now for a run to come: `instance` is

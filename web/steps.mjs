@@ -36,8 +36,8 @@ export function shapeOf(program) {
 // wraps the run's `read` and `write` (web/wasi.mjs) to count the bytes, and
 // gives the trace's callbacks. `steps` fills as the run goes; `skipped`
 // counts the steps left out past MAX_STEPS; `reached` holds every line
-// reached, also in the steps left out; `more()`, if given, is added to each
-// step.
+// reached, also in the steps left out; `depth()` is how many calls of the
+// program are going on; `more()`, if given, is added to each step.
 //
 // A step is the state a line finds: the line is the next to run. It holds
 // `values`, the program-wide variables' rows as text, and `frames`, the
@@ -55,7 +55,7 @@ export function shapeOf(program) {
 // read before. Steps of the functions of another program, and those after
 // main has returned (the destructors of its variables), are not the run's.
 export function recordSteps(program, { read, write }, more = () => ({})) {
-  const record = { steps: [], skipped: 0, reached: new Set() };
+  const record = { steps: [], skipped: 0, reached: new Set(), depth: () => calls.length };
   const { globals: globalRows, functions } = shapeOf(program);
   const calls = []; // { fn, at, from, line }
   let globals = 0;

@@ -20,8 +20,9 @@ export function addPart(parts, text, kind) {
 //
 // On the live screen, only what is new since `seen` ({ events, echoed }:
 // how many of the run's events, and how many pieces, the screen already
-// shows), and, once the program has ended, what it never read, after its
-// last output; returns the parts and what the screen then shows.
+// shows), and, once the program has ended or was stopped, what it never
+// read, after its last output; returns the parts and what the screen then
+// shows.
 //
 // At a step (`step`, one of the run's steps): the screen as it was then,
 // every piece begun by then echoed, the part of it taken by then marked.
@@ -42,7 +43,7 @@ export function transcript(run, pieces, { seen = { events: 0, echoed: 0 }, step 
     else addPart(parts, pieces.text(from, to), "typed");
     echoed = to;
   }
-  if (!step && run.exitStatus !== null) addPart(parts, pieces.text(run.read), "after");
+  if (!step && (run.exitStatus !== null || run.stopped)) addPart(parts, pieces.text(run.read), "after");
   return { parts, seen: { events: events.length, echoed } };
 }
 

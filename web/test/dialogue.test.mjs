@@ -8,7 +8,8 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { BURST, Session, lineEnds, paste, scheduler } from "../dialogue.mjs";
-import { SHORT_BYTES, SHORT_PIECES, client } from "../client.mjs";
+import { SHORT_BYTES, SHORT_PIECES, Stopped, client } from "../client.mjs";
+import { stoppedWords, thousands } from "../stopped-words.mjs";
 import { lastLines, lineBlocks, transcript } from "../transcript.mjs";
 import { decodeParts, written } from "../output-text.mjs";
 import { runOnce } from "../runs.mjs";
@@ -306,14 +307,96 @@ test("a restart during a burst: the dropped session runs no more, and an answer 
 
 // A worker that keeps what it is sent and answers as the test says.
 function fakeWorker() {
-  const worker = { sent: [], postMessage: (message) => worker.sent.push(message) };
+  const worker = { sent: [], postMessage: (message) => worker.sent.push(message), terminate: () => (worker.ended = true) };
   worker.answer = (data) => worker.onmessage({ data });
   return worker;
 }
+// No run of a fake worker runs long.
+const noTimer = () => () => {};
+
+test("the worker client: a stop ends the worker and its runs, the next worker gets every piece anew; a run past its time is stopped", async () => {
+  const workers = [];
+  const timers = [];
+  const timer = (f, ms) => {
+    const t = { f, ms, cancelled: false };
+    timers.push(t);
+    return () => (t.cancelled = true);
+  };
+  const runs = client({ start: () => workers[workers.push(fakeWorker()) - 1], module: () => "MODULE", timer, limit: 1234 });
+  const [a, b] = [session("1\n", "2\n"), Object.assign(session("x\n"), { id: 2 })];
+  const running = [runs.run(a, true, []), runs.run(b, true, [])];
+  assert.deepEqual(timers.map(({ ms }) => ms), [1234, 1234]);
+  runs.stop();
+  assert.equal(workers[0].ended, true);
+  for (const going of running) await assert.rejects(going, (e) => e instanceof Stopped && e.stopped === "stop");
+  assert.ok(timers.every(({ cancelled }) => cancelled));
+  runs.stop(); // no worker: nothing to end
+  a.type("3\n");
+  const again = runs.run(a, true, []);
+  assert.equal(workers.length, 2);
+  assert.deepEqual(workers[1].sent[0], { module: "MODULE" });
+  assert.deepEqual(Array.from(workers[1].sent[1].ends), [2, 4, 6]); // all three pieces
+  timers.at(-1).f(); // its time is up
+  assert.equal(workers[1].ended, true);
+  await assert.rejects(again, (e) => e.stopped === "time");
+  // An answer in time cancels its timer.
+  const third = runs.run(a, true, []);
+  workers[2].answer({ run: workers[2].sent[1].run, events: [], exitStatus: 0 });
+  await third;
+  assert.equal(timers.at(-1).cancelled, true);
+});
+
+test("a run stopped: the session stopped, its last answer kept, the text typed after it shown as never read; what the page says", async () => {
+  const t = harness();
+  const s = session("1\n", "2\n");
+  t.schedule(s);
+  await settle();
+  t.runs.shift().resolve({ ...answer(), read: 1, stopped: { why: "time" } });
+  await settle();
+  assert.deepEqual([s.state, s.stopped, s.live], ["stopped", { why: "time" }, false]);
+  assert.equal(s.type("3\n"), false);
+  assert.deepEqual(transcript({ events: [out("a")], exitStatus: null, read: 1, stopped: { why: "time" } }, s.pieces).parts, [
+    ["a", ""],
+    ["2\n", "after"],
+  ]);
+  // Stopped without an answer: the last answer stays.
+  const u = session("1\n");
+  t.schedule(u);
+  await settle();
+  const last = { ...answer(), exitStatus: null };
+  t.runs.shift().resolve(last);
+  await settle();
+  u.type("2\n");
+  t.now += 1000;
+  t.schedule(u);
+  await settle();
+  t.runs.shift().reject(new Stopped("stop"));
+  await settle();
+  assert.deepEqual([u.state, u.stopped, u.run], ["stopped", { why: "stop" }, last]);
+  u.stop("time"); // once stopped, stopped
+  assert.deepEqual(u.stopped, { why: "stop" });
+  const rows = [
+    [{ why: "stop" }, /^Program zatrzymano\. Aby zacząć jeszcze raz/],
+    [{ why: "time" }, /^Program działał ponad 10 sekund bez przerwy, więc strona go zatrzymała\. Czy któraś pętla nie ma końca\?/],
+    [{ why: "output" }, /^Program wypisał już tyle tekstu, ile strona może pokazać/],
+    [{ why: "stack", depth: 12556 }, /zagnieżdżone jedno w drugim na głębokość 12 556\. Czy rekurencja ma warunek końca\?/],
+    [{ why: "stack" }, /stosie, więc strona go zatrzymała\. Czy rekurencja/], // how deep, not known
+    [{ why: "trap", trap: "divide by zero" }, /został zatrzymany: dzielenie liczby całkowitej przez zero\./], // Chromium's words
+    [{ why: "trap", trap: "integer divide by zero" }, /: dzielenie liczby całkowitej przez zero\./], // Firefox's
+    [{ why: "trap", trap: "Division by zero" }, /: dzielenie liczby całkowitej przez zero\./], // WebKit's
+    [{ why: "trap", trap: "memory access out of bounds" }, /: odwołanie do pamięci spoza pamięci programu/],
+    [{ why: "trap", trap: "integer overflow" }, /: dzielenie, którego wynik nie mieści się/],
+    [{ why: "trap", trap: "unreachable" }, /: dojście do miejsca, do którego program nie powinien dojść/],
+    [{ why: "trap", trap: "null function or function signature mismatch" }, /: wywołanie funkcji przez błędny wskaźnik\./],
+    [{ why: "trap", trap: "something new" }, /został zatrzymany: something new\. Aby zacząć/],
+  ];
+  for (const [stopped, words] of rows) assert.match(stoppedWords(stopped), words);
+  assert.deepEqual([thousands(999), thousands(1000), thousands(65536), thousands(1234567)], ["999", "1 000", "65 536", "1 234 567"]);
+});
 
 test("the worker client: the new pieces only, a dropped session's answer let go, a worker that stopped fails every run", async () => {
   const workers = [];
-  const runs = client({ start: () => workers[workers.push(fakeWorker()) - 1], module: () => "MODULE" });
+  const runs = client({ start: () => workers[workers.push(fakeWorker()) - 1], module: () => "MODULE", timer: noTimer });
   const s = session("1\n", "2\n");
   const first = runs.run(s, true, []);
   const [worker] = workers;
@@ -430,7 +513,7 @@ test("the worker: runs of two sessions apart, and a dropped session's run answer
 
 test("the worker client: a short run after a pause on the page itself, a long one or a burst in the worker", withModule, async () => {
   const worker = fakeWorker();
-  const runs = client({ start: () => worker, module: () => "" });
+  const runs = client({ start: () => worker, module: () => "", timer: noTimer });
   const s = session("7\n");
   s.name = "evenum";
   const trace = table.evenum ?? (await module(), table.evenum);
@@ -669,7 +752,7 @@ test("runs: the page's clock by default", async () => {
 
 test("the worker client: errors, a worker that stops without a word, a module it cannot send, a drop before any run", async () => {
   const workers = [];
-  const runs = client({ start: () => workers[workers.push(fakeWorker()) - 1], module: () => "" });
+  const runs = client({ start: () => workers[workers.push(fakeWorker()) - 1], module: () => "", timer: noTimer });
   runs.drop(session()); // no worker yet: nothing to tell
   assert.equal(workers.length, 0);
   const s = session("1\n");
@@ -689,9 +772,19 @@ test("the worker client: errors, a worker that stops without a word, a module it
   for (const lost of pending) await assert.rejects(lost, /the worker stopped/);
 });
 
+test("the worker client: without short runs, even a short run goes to the worker", withModule, async () => {
+  const worker = fakeWorker();
+  const runs = client({ start: () => worker, module: () => "", short: false, timer: noTimer });
+  runs.run(session("1\n"), true, table.evenum);
+  worker.answer({ compiled: await module() });
+  await new Promise((resolve) => setTimeout(resolve, 100)); // an instance made ahead, were it allowed
+  runs.run(session("2\n"), false, table.evenum);
+  assert.equal(worker.sent.filter((message) => message.run).length, 2);
+});
+
 test("the worker client: the short run's bounds, 256 pieces and 16 KiB", withModule, async () => {
   const worker = fakeWorker();
-  const runs = client({ start: () => worker, module: () => "" });
+  const runs = client({ start: () => worker, module: () => "", timer: noTimer });
   const trace = (await module(), table.evenum);
   runs.run(session("1\n"), true, trace);
   worker.answer({ compiled: await module() });

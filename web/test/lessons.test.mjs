@@ -12,6 +12,7 @@ import { spawnSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { recordSteps } from "../steps.mjs";
+import { Pieces, runOnce } from "../runs.mjs";
 import { runProgram } from "../wasi.mjs";
 
 // (Without LESSONS_NATIVE, only the steps are tested.)
@@ -34,6 +35,10 @@ const runs = [
   // A recursion 10,000 calls deep, as natively: its stack is as large as a
   // Linux program's, and where it ends is no program's data.
   ["sumrec", "10000\n", 0],
+  ["arrays", "10\n", 0],
+  ["average", "10 4\n", 0],
+  ["countdown", "0\n", 0],
+  ["spin", "5\n", 0],
 ];
 for (const [program, input, status] of runs) {
   test(`${program} ${JSON.stringify(input)}: as natively, exit status ${status}`, { skip: skip || (!LESSONS_NATIVE && "needs LESSONS_NATIVE") }, () => {
@@ -129,4 +134,53 @@ test("recorded in this process, as the page records them: a string read from the
       [20, ['main "Żaneta" 6 2']],
     ],
   );
+});
+
+test("a run stopped, with what it did till then: a loop that never ends, a stack run out, a division by zero", { skip }, async () => {
+  const module = await WebAssembly.compile(readFileSync(LESSONS_MODULE));
+  const table = JSON.parse(readFileSync(LESSONS_MODULE.replace(/\.wasm$/, ".trace.json"), "utf8"));
+  const run = (name, input, limits) => {
+    const pieces = new Pieces();
+    const bytes = new TextEncoder().encode(input);
+    pieces.add(bytes, [bytes.length], input);
+    return runOnce(module, pieces, { name, trace: table[name], endAt: null }, undefined, limits);
+  };
+  const unbounded = { output: Infinity, writes: Infinity, time: Infinity };
+  const output = (answer) => Buffer.concat(answer.events.filter((e) => e.out).map((e) => e.out)).toString("latin1");
+  // A loop that writes without end: stopped past its bytes, or its writes, or its time.
+  const rows = [
+    [{ ...unbounded, output: 100 }, "output", (text) => text.length <= 100 && text.length > 90],
+    [{ ...unbounded, writes: 10 }, "output", (text) => text === "0\n".repeat(5)], // each line in two writes
+    [{ ...unbounded, time: 20 }, "time", (text) => text.length > 0],
+  ];
+  for (const [limits, why, wrote] of rows) {
+    const answer = await run("countdown", "3\n", limits);
+    assert.deepEqual([answer.exitStatus, answer.stopped], [null, { why }]);
+    assert.ok(wrote(output(answer)), JSON.stringify(output(answer).slice(0, 40)));
+    assert.equal(answer.steps.at(-1).line, 10); // in the loop
+  }
+  // The stack: the engine's own, by a recursion of small calls; the
+  // program's, by calls that each hold an array of 400,000 bytes (8 MiB
+  // hold 20 of them, besides main).
+  const engine = await run("sumrec", "1000000\n");
+  assert.equal(engine.stopped.why, "stack");
+  assert.ok(engine.stopped.depth > 5000, engine.stopped.depth);
+  assert.deepEqual((await run("arrays", "30\n")).stopped, { why: "stack", depth: 21 });
+  const divided = await run("average", "10 0\n");
+  assert.equal(divided.stopped.why, "trap");
+  assert.match(divided.stopped.trap, /divide by zero/);
+  assert.equal(divided.steps.at(-1).line, 8);
+  // An answer that ends or waits has no `stopped`.
+  assert.equal("stopped" in (await run("average", "10 4\n")), false);
+  // The listing ends too, says how, and exits 1.
+  const listings = [
+    ["countdown", "3\n", /^countdown: \d+ steps, then was stopped, having written 1048576 bytes or 100000 times\n/],
+    ["arrays", "30\n", /^arrays: \d+ steps, then ran out of stack, 21 calls deep\n/],
+    ["average", "10 0\n", /^average: \d+ steps, then was stopped by the engine: .*divide by zero\n/],
+  ];
+  for (const [name, input, first] of listings) {
+    const listed = spawnSync(process.execPath, [new URL("../run.mjs", import.meta.url).pathname, "--steps", LESSONS_MODULE, name], { input, encoding: "latin1" });
+    assert.deepEqual([listed.status, listed.stderr], [1, ""]);
+    assert.match(listed.stdout, first);
+  }
 });

@@ -808,9 +808,13 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       assert.deepEqual(
         await browser.evaluate(() => Array.from(document.querySelectorAll("#programs button"), (b) => b.textContent)),
         [
+          "arrays – Tablice w rekurencji: każde wywołanie ma własną tablicę stu tysięcy liczb.",
+          "average – Średnia: dzieli sumę przez liczbę ocen; przy zerze ocen dzieli przez zero.",
+          "countdown – Odliczanie: wypisuje liczby od 0 do n - 1, ale zapomina zwiększyć i, więc pętla nie kończy się nigdy.",
           "factorial – Silnia: liczy n! funkcją, która wywołuje samą siebie.",
           "grade – Zaliczenie: sprawdza liczbę punktów; gdy jest spoza zakresu od 0 do 100, kończy się kodem 3.",
           "point – Punkt: wczytuje nazwę i współrzędne punktu, a potem przesuwa go w prawo.",
+          "spin – Czekanie: dla liczby ujemnej czeka bez końca, aż zmieni się zmienna, której nic nie zmienia.",
           "sumloop – Suma trzech liczb: wczytuje je do tablicy i dodaje w pętli.",
           "sumrec – Suma od 1 do n: liczy ją funkcją, która wywołuje samą siebie n razy.",
         ],
@@ -837,6 +841,31 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
         await browser.evaluate(() => document.getElementById("reached").textContent),
         "Program wykonał już każdy ze swoich 7 wierszy z kodem.",
       );
+    });
+
+    test("a program stopped: „Zatrzymaj” on a loop that never ends, the field kept; a division by zero said in Polish", { skip: !lessons }, async () => {
+      const stopButton = () => document.getElementById("stop").disabled;
+      const statusText = () => document.getElementById("status").textContent;
+      await openLesson("spin");
+      assert.equal(await browser.evaluate(stopButton), true);
+      await enter("-1");
+      await until("the stop button", stopButton, false);
+      assert.match(await browser.evaluate(statusText), /^Program wciąż działa\. Aby go przerwać, naciśnij „Zatrzymaj”\.$/);
+      await browser.click("#stop");
+      await until("the program's state", state, "stopped");
+      assert.match(await browser.evaluate(statusText), /^Program zatrzymano\. Aby zacząć jeszcze raz, naciśnij „Uruchom od nowa”\.$/);
+      assert.deepEqual(await browser.evaluate(() => [document.getElementById("stop").disabled, document.getElementById("input").disabled]), [true, false]);
+      await enter("7"); // the focus back in the field: shown, never read
+      await screenShows("-1\n7\n");
+      await browser.click("#restart");
+      await until("the program's state", state, "waiting");
+      await enter("5");
+      await ended();
+      await screenShows("5\nLiczba 5\n");
+      await openLesson("average");
+      await enter("10 0");
+      await until("the program's state", state, "stopped");
+      assert.match(await browser.evaluate(statusText), /został zatrzymany: dzielenie liczby całkowitej przez zero\./);
     });
 
     test("a struct, a string and a reference; an early return's exit status and its Polish output; lines no run has reached", { skip: !lessons }, async () => {
