@@ -9,10 +9,11 @@
 // inside the module. With --depfile, it writes there, as make reads it,
 // every file the page was made from. With --own, the programs are not ours
 // but those of <folder>, each described by the first line of the first
-// comment of its main.cpp.
+// comment of its main.cpp, and the page has the title and introduction of
+// <folder>/page.txt (its first line, then its paragraphs), or neutral ones.
 // The same inputs give the same bytes.
 import { createHash } from "node:crypto";
-import { readFileSync, writeFileSync } from "node:fs";
+import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import { resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { MAX_STEPS } from "./steps.mjs";
@@ -130,6 +131,10 @@ const fill = {
   "@MAX_STEPS@": String(MAX_STEPS),
 };
 if (/<\/script/i.test(script)) throw new Error("the script holds </script");
+// A page of one's own without a page.txt says this of its programs.
+const OWN_INTRODUCTION =
+  "Programy w C++ do uruchomienia tutaj, w przeglądarce, i do obejrzenia krok po kroku: wiersz po wierszu, " +
+  "z wartościami zmiennych. Nic nie trzeba instalować, nic nie jest nigdzie wysyłane, a strona działa także bez internetu.";
 // The list of programs, in the order the build gives them (CMake's list),
 // each with the words page.html has for it; or, for programs of one's own,
 // the words of the first comment of each, and no words of ours.
@@ -144,12 +149,23 @@ if (own) {
       return [name, `<li><button type="button" data-program="${name}"><code>${name}</code> – ${escapeHtml(words)}</button></li>\n`];
     }),
   );
+  const page = `${own}/page.txt`;
+  const [title, ...introduction] = existsSync(page)
+    ? read(page)
+        .trim()
+        .split(/\n\s*\n|(?<=^[^\n]*)\n/)
+        .map((text) => text.replace(/\s+/g, " ").trim())
+    : ["Programy krok po kroku", OWN_INTRODUCTION];
+  if (!title) throw new Error(`${page}: no title: its first line is the page's title`);
   template = template
-    .replace(/<span data-ours>.*?<\/span>/gs, "")
-    .replace(/Siedem małych programów/g, "Programy krok po kroku")
-    .replace(/(<meta name="description" content=")[^"]*/, "$1Programy w C++ krok po kroku: w przeglądarce, także bez internetu.");
+    .replace(/<(span|div) data-ours>.*?<\/\1>/gs, "")
+    .replace(/<(span|div) data-own>(.*?)<\/\1>/gs, "$2")
+    .replace(/<title>[^<]*<\/title>/, () => `<title>${escapeHtml(title)}</title>`)
+    .replace(/<h1>[^<]*<\/h1>/, () => `<h1>${escapeHtml(title)}</h1>`)
+    .replace(/(<\/h1>\n)<p>.*<\/p>\n/, (_, end) => end + introduction.map((text) => `<p>${escapeHtml(text)}</p>\n`).join(""))
+    .replace(/(<meta name="description" content=")[^"]*/, (_, start) => start + escapeHtml(introduction[0] ?? title).replace(/"/g, "&quot;"));
 } else {
-  template = template.replace(/<span data-ours>(.*?)<\/span>/gs, "$1");
+  template = template.replace(/<(span|div) data-ours>(.*?)<\/\1>/gs, "$2").replace(/<(span|div) data-own>.*?<\/\1>/gs, "");
   items = new Map(
     Array.from(template.matchAll(/^<li><button type="button" data-program="([^"]+)">.*<\/li>\n/gm), ([item, name]) => [name, item]),
   );

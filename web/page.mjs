@@ -58,6 +58,7 @@ const steps = stepView({
   source: $("source"),
   variables: document.querySelector("#variables tbody"),
   calls: $("calls"),
+  leftOut: $("calls-left-out"),
   reachedText: $("reached"),
   text: $("step-text"),
   said: $("step-said"),
@@ -176,6 +177,10 @@ function open(name, { fromAddress = false } = {}) {
   }
   showState(s);
   steps.show(s);
+  // The program's part of the page from the window's top, when the page
+  // next draws: in a wide window, the step by step view beside the screen
+  // fills the window. (The field, if then below it, is brought up after.)
+  inNextFrame(section, () => section.scrollIntoView({ block: "start" }));
   // At once, not when the first run has ended: keys typed right after
   // opening go to the program, not to the list's button.
   focusField();

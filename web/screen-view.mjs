@@ -14,6 +14,8 @@ const LINES = 256;
 const LONG = 65536;
 const BOX = 8192;
 const BOXES_A_DRAW = 4;
+// How long, in ms, a screen opened again is quiet to a screen reader.
+const QUIET = 200;
 
 // What a session's screen holds: its spans, and whether its text ends a
 // line. (Kept with the session, so that a program opened again shows its
@@ -24,6 +26,7 @@ export function screenView(screen, input) {
   let open = null; // the screen whose spans are on the page
   let undrawn = []; // its spans not on the page yet, in order
   let drawing = false;
+  let quiet = null; // the timer that makes the log speak again
 
   // Puts the spans not on the page yet there, at most BOXES_A_DRAW boxes
   // each time the page draws.
@@ -62,11 +65,20 @@ export function screenView(screen, input) {
 
   return {
     keepInView,
-    // Shows `view` (a newScreen), or none.
+    // Shows `view` (a newScreen), or none. What a screen opened again holds
+    // is not news: a screen reader would read the whole dialogue out again
+    // as the log's content is replaced, so the log is quiet while it is,
+    // and says what is added from the page's next frames on.
     open(view) {
       open = view;
       undrawn = [];
-      screen.replaceChildren(...(view?.nodes ?? []));
+      const nodes = view?.nodes ?? [];
+      if (nodes.length > 0) {
+        screen.setAttribute("aria-live", "off");
+        clearTimeout(quiet);
+        quiet = setTimeout(() => requestAnimationFrame(() => screen.removeAttribute("aria-live")), QUIET);
+      }
+      screen.replaceChildren(...nodes);
     },
     // Adds parts to `view`: the program's output, and typed text, which is
     // marked. A part of the same kind as the one before it goes into its

@@ -3,11 +3,11 @@
 // variables, its program-wide variables then, and its screen then, with
 // what step-words.mjs says of the step. It draws a session's run at the step
 // the session shows; moving through the steps is the page's (page.mjs).
-import { stepState } from "./call-stack.mjs";
+import { laidOut, stepState } from "./call-stack.mjs";
 import { inNextFrame } from "./frames.mjs";
 import { addReached, reachedWords } from "./reached.mjs";
 import { MAX_FRAMES } from "./steps.mjs";
-import { plural, stepWords } from "./step-words.mjs";
+import { stepWords } from "./step-words.mjs";
 import { lastLines, transcript } from "./transcript.mjs";
 
 // A step's screen shows its last lines only, and of a very long line its
@@ -17,29 +17,53 @@ const STEP_SCREEN_LINES = 200;
 const STEP_SCREEN_CHARS = 4096;
 
 // `elements`: the view's parts of the page, by their ids' names.
-export function stepView({ source, variables, calls, reachedText, text, said, slider, screen, buttons, trace, buttonRow }) {
+export function stepView({ source, variables, calls, leftOut, reachedText, text, said, slider, screen, buttons, trace, buttonRow }) {
   let currentLine = null;
   let program = null;
   // The lines each program's runs have reached, since the page was opened.
   const reachedBy = new Map();
 
-  // A row a value: its name, its type, its value, marked where it changed.
-  const valueRow = ({ name, type, value, changed }) => {
-    const row = document.createElement("tr");
-    row.className = changed ? "changed" : "";
-    const head = Object.assign(document.createElement("th"), { scope: "row", textContent: name });
-    const cell = Object.assign(document.createElement("td"), { textContent: value });
-    if (changed) cell.append(Object.assign(document.createElement("span"), { className: "badge", textContent: "zmiana" }));
-    row.append(head, Object.assign(document.createElement("td"), { textContent: type }), cell);
-    return row;
+  // A row a value: its name, its type, its value, marked where it changed;
+  // a two-dimensional array, its name and type, then its elements in a
+  // grid, in a row of their own across the table (call-stack.mjs).
+  const element = (tag, props) => Object.assign(document.createElement(tag), props);
+  const badge = () => element("span", { className: "badge", textContent: "zmiana" });
+  const valueRows = (item) => {
+    const { name, type, value, changed, grid } = item;
+    const row = element("tr", { className: changed ? "changed" : "" });
+    const cell = element("td", { textContent: grid ? "" : value });
+    if (changed) cell.append(badge());
+    row.append(element("th", { scope: "row", textContent: name }), element("td", { textContent: type }), cell);
+    if (!grid) return [row];
+    const elements = element("table", { className: "grid" });
+    elements.append(element("caption", { textContent: `Elementy tablicy ${name}: wiersze i kolumny` }));
+    const head = elements.createTHead().insertRow();
+    head.append(element("td"), ...grid[0].map((_, j) => element("th", { scope: "col", textContent: `[${j}]` })));
+    const body = elements.createTBody();
+    grid.forEach((cells, i) => {
+      const line = body.insertRow();
+      line.append(
+        element("th", { scope: "row", textContent: `[${i}]` }),
+        ...cells.map(({ value: shown, changed: fresh }) => {
+          const td = element("td", { textContent: shown, className: fresh ? "changed" : "" });
+          if (fresh) td.append(element("span", { className: "visually-hidden", textContent: " (zmiana)" }));
+          return td;
+        }),
+      );
+    });
+    const across = element("tr", { className: "grid-row" });
+    const box = element("div", { className: "grid-box" });
+    box.append(elements);
+    across.append(element("td", { colSpan: 3 }));
+    across.firstChild.append(box);
+    return [row, across];
   };
   const table = (caption, rows) => {
-    const element = document.createElement("table");
-    element.className = "locals";
-    element.append(Object.assign(document.createElement("caption"), { textContent: caption }));
-    element.createTHead().innerHTML = '<tr><th scope="col">Zmienna</th><th scope="col">Typ</th><th scope="col">Wartość</th></tr>';
-    element.createTBody().append(...rows.map(valueRow));
-    return element;
+    const locals = element("table", { className: "locals" });
+    locals.append(element("caption", { textContent: caption }));
+    locals.createTHead().innerHTML = '<tr><th scope="col">Zmienna</th><th scope="col">Typ</th><th scope="col">Wartość</th></tr>';
+    locals.createTBody().append(...laidOut(rows).flatMap(valueRows));
+    return locals;
   };
   // The calls, outermost first; the innermost, where the program is, marked.
   function showCalls(state) {
@@ -57,12 +81,13 @@ export function stepView({ source, variables, calls, reachedText, text, said, sl
       else item.append(Object.assign(document.createElement("p"), { className: "hint", textContent: "Nie ma tu zmiennych lokalnych." }));
       return item;
     });
-    if (state.deeper > 0) {
-      const item = document.createElement("li");
-      item.className = "deeper";
-      item.textContent = `Wcześniej: jeszcze ${state.deeper} ${plural(state.deeper, "wywołanie", "wywołania", "wywołań")}. Strona pokazuje tylko ${MAX_FRAMES} ostatnich.`;
-      items.unshift(item);
-    }
+    // The calls left out, outermost, said before the list, which goes on
+    // with their numbers.
+    const { deeper } = state;
+    const which = deeper > 1 ? `Wywołania od 1. do ${deeper}. są tu pominięte` : "Wywołanie 1. jest tu pominięte";
+    leftOut.textContent = deeper > 0 ? `${which}: strona pokazuje tylko ${MAX_FRAMES} ostatnich.` : "";
+    leftOut.hidden = deeper === 0;
+    calls.start = deeper + 1;
     calls.replaceChildren(...items);
   }
   // Each line of code marked as reached by a run, or not yet; and the words for it.
@@ -111,6 +136,7 @@ export function stepView({ source, variables, calls, reachedText, text, said, sl
       variables.replaceChildren();
       variables.closest("table").hidden = opened.variables.length === 0;
       calls.replaceChildren();
+      leftOut.hidden = true;
       // A program that is all main, with no variables of its own, is in
       // one call all the time: nothing to show.
       calls.parentElement.hidden = opened.functions.length <= 1 && opened.functions.every((f) => f.variables.length === 0);
@@ -141,6 +167,7 @@ export function stepView({ source, variables, calls, reachedText, text, said, sl
         slider.removeAttribute("aria-valuetext");
         variables.replaceChildren();
         calls.replaceChildren();
+        leftOut.hidden = true;
         screen.textContent = "";
         return;
       }
@@ -172,6 +199,13 @@ export function stepView({ source, variables, calls, reachedText, text, said, sl
         if (currentLine && (offsetTop < source.scrollTop || offsetTop + offsetHeight > source.scrollTop + source.clientHeight))
           source.scrollTop = offsetTop - source.clientHeight / 3;
         screen.scrollTop = screen.scrollHeight;
+        // The calls' list, taller than its box in a deep recursion, shows
+        // the call the program is in from its top.
+        const current = calls.lastElementChild;
+        if (current && calls.scrollHeight > calls.clientHeight) {
+          const top = current.getBoundingClientRect().top - calls.getBoundingClientRect().top;
+          if (top < 0 || top + current.offsetHeight > calls.clientHeight) calls.scrollTop += top;
+        }
         if (!moved) return;
         if (trace.getBoundingClientRect().height <= window.innerHeight + 1) trace.scrollIntoView({ block: "nearest" });
         const { top, bottom } = currentLine?.getBoundingClientRect() ?? {};
@@ -180,7 +214,7 @@ export function stepView({ source, variables, calls, reachedText, text, said, sl
       if (moved) queueMicrotask(scroll);
       else inNextFrame(source, scroll);
 
-      variables.replaceChildren(...state.globals.map(valueRow));
+      variables.replaceChildren(...laidOut(state.globals).flatMap(valueRows));
       showCalls(state);
 
       showScreen(s, step);

@@ -16,6 +16,7 @@ export default {
     "transcript.mjs",
     "output-text.mjs",
     "step-words.mjs",
+    "stopped-words.mjs",
     "call-stack.mjs",
     "reached.mjs",
     "runs.mjs",

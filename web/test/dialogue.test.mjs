@@ -12,9 +12,9 @@ import { SHORT_BYTES, SHORT_PIECES, Stopped, client } from "../client.mjs";
 import { stoppedWords, thousands } from "../stopped-words.mjs";
 import { lastLines, lineBlocks, transcript } from "../transcript.mjs";
 import { decodeParts, written } from "../output-text.mjs";
-import { runOnce } from "../runs.mjs";
+import { LIMITS, limited, runOnce, stoppedBy } from "../runs.mjs";
 import { SAID_OUTPUT, plural, stepWords } from "../step-words.mjs";
-import { stepState } from "../call-stack.mjs";
+import { laidOut, stepState } from "../call-stack.mjs";
 import { addReached, reachedWords } from "../reached.mjs";
 import { readFileSync } from "node:fs";
 import { gzipSync } from "node:zlib";
@@ -344,6 +344,53 @@ test("the worker client: a stop ends the worker and its runs, the next worker ge
   workers[2].answer({ run: workers[2].sent[1].run, events: [], exitStatus: 0 });
   await third;
   assert.equal(timers.at(-1).cancelled, true);
+  // By default, a run has longer than the worker gives it before it stops
+  // the run itself, so that the screen and steps so far come back.
+  const byDefault = client({ start: () => fakeWorker(), module: () => "", timer });
+  byDefault.run(session("1\n"), true, []);
+  assert.ok(timers.at(-1).ms > LIMITS.time, timers.at(-1).ms);
+});
+
+test("a run's limits: past its time (the time it waits for input left out), its bytes or its writes; why a run stopped", () => {
+  const busy = (ms) => {
+    for (const end = performance.now() + ms; performance.now() < end; );
+  };
+  const stopped = (f) => {
+    try {
+      f();
+    } catch (e) {
+      return stoppedBy(e, null, () => 0);
+    }
+    return null;
+  };
+  const bytes = new Uint8Array(2);
+  // Reads that wait 30 ms each, under a limit of 20: never stopped by it.
+  const waits = limited({ read: () => (busy(30), bytes), write() {} }, { time: 20, output: Infinity, writes: Infinity });
+  for (let i = 0; i < 3; i++) assert.equal(stopped(() => waits.read(2)), null);
+  waits.step(); // none given: nothing to call
+  busy(30);
+  assert.deepEqual(stopped(() => waits.step(1)), { why: "time" });
+  // Bytes: as many as the limit, then one more; writes likewise.
+  const written = [];
+  const output = limited({ write: (b) => written.push(b.length), step() {} }, { time: Infinity, output: 4, writes: Infinity });
+  assert.equal(stopped(() => [output.write(bytes), output.write(bytes)]), null);
+  assert.deepEqual([stopped(() => output.write(bytes.subarray(1))), written], [{ why: "output" }, [2, 2]]);
+  const writes = limited({ write() {} }, { time: Infinity, output: Infinity, writes: 2 });
+  assert.deepEqual([stopped(() => [writes.write(bytes), writes.write(bytes)]), stopped(() => writes.write(bytes))], [null, { why: "output" }]);
+  // Why a run stopped, from what it threw.
+  const pointer = (at) => ({ exports: { _trace_stack_pointer: () => at } });
+  const trap = new WebAssembly.RuntimeError("unreachable");
+  const rows = [
+    [new RangeError("Maximum call stack size exceeded"), null, { why: "stack", depth: 7 }], // V8's, WebKit's
+    [Object.assign(new Error("too much recursion"), { name: "InternalError" }), null, { why: "stack", depth: 7 }], // Firefox's
+    [trap, pointer(-16), { why: "stack", depth: 7 }], // the program's own stack, run out
+    [trap, pointer(0), { why: "trap", trap: "unreachable" }],
+    [trap, pointer(5000), { why: "trap", trap: "unreachable" }],
+    [trap, { exports: {} }, { why: "trap", trap: "unreachable" }], // a module without the pointer's export
+    [new Error("the runtime's own"), null, null],
+    [undefined, null, null],
+  ];
+  for (const [e, instance, why] of rows) assert.deepEqual(stoppedBy(e, instance, () => 7), why, String(e));
 });
 
 test("a run stopped: the session stopped, its last answer kept, the text typed after it shown as never read; what the page says", async () => {
@@ -605,7 +652,7 @@ test("a step's variables: the program-wide ones and each call's in scope, by row
     ],
   };
   const state = (index) => stepState(traced, run, index);
-  const row = (name, value, changed = false) => ({ name, type: name.startsWith("p") ? "point" : "int", value, changed });
+  const row = (name, value, changed = false) => ({ name, type: name.startsWith("p") ? "point" : "int", variable: name === "b" ? 1 : 0, value, changed });
   assert.deepEqual(state(0), {
     globals: [row("a", "0"), row("b", "0")],
     calls: [{ name: "main", from: null, fresh: false, rows: [] }],
@@ -866,4 +913,42 @@ test("the worker: a session's pieces kept from run to run, a run that fails answ
   assert.deepEqual(second.transfer, second.message.events.flatMap((event) => (event.out ? [event.out.buffer] : [])));
   assert.ok(second.transfer.length > 0);
   assert.match(third.message.error, /holds no program nothing/);
+});
+
+test("rows laid out: a two-dimensional array as a grid of its elements, marked where any changed; other rows as they are", () => {
+  const rows = (variable, type, names, changed = []) =>
+    names.map((name, k) => ({ name, type, variable, value: String(k), changed: changed.includes(k) }));
+  const grid23 = rows(1, "int[2][3]", ["t[0][0]", "t[0][1]", "t[0][2]", "t[1][0]", "t[1][1]", "t[1][2]"], [4]);
+  const cell = (value, changed = false) => ({ value: String(value), changed });
+  const cases = [
+    // a 2×3 array between two other variables: one item, in row order
+    [
+      [...rows(0, "int", ["n"]), ...grid23, ...rows(2, "int[3]", ["a[0]", "a[1]", "a[2]"])],
+      [
+        rows(0, "int", ["n"])[0],
+        { name: "t", type: "int[2][3]", grid: [[cell(0), cell(1), cell(2)], [cell(3), cell(4, true), cell(5)]], changed: true },
+        ...rows(2, "int[3]", ["a[0]", "a[1]", "a[2]"]),
+      ],
+    ],
+    // a grid with no change; one of 1×1
+    [rows(0, "long[1][1]", ["m[0][0]"]), [{ name: "m", type: "long[1][1]", grid: [[cell(0)]], changed: false }]],
+    // ten rows: numbers of two digits
+    [
+      rows(0, "int[10][1]", Array.from({ length: 10 }, (_, k) => `d[${k}][0]`)),
+      [{ name: "d", type: "int[10][1]", grid: Array.from({ length: 10 }, (_, k) => [cell(k)]), changed: false }],
+    ],
+    [
+      rows(0, "int[1][10]", Array.from({ length: 10 }, (_, k) => `d[0][${k}]`)),
+      [{ name: "d", type: "int[1][10]", grid: [Array.from({ length: 10 }, (_, k) => cell(k))], changed: false }],
+    ],
+    // not a grid: a struct's array member (rows not the elements alone), an
+    // array of three dimensions, rows not those of its elements
+    [rows(0, "S[2][1]", ["s[0][0].x", "s[1][0].x"]), rows(0, "S[2][1]", ["s[0][0].x", "s[1][0].x"])],
+    [rows(0, "int[1][1][2]", ["c[0][0][0]", "c[0][0][1]"]), rows(0, "int[1][1][2]", ["c[0][0][0]", "c[0][0][1]"])],
+    [rows(0, "int[1][1][1]", ["c[0][0][0]"]), rows(0, "int[1][1][1]", ["c[0][0][0]"])],
+    [rows(0, "int[1][2]", ["t[0][0]", "u"]), rows(0, "int[1][2]", ["t[0][0]", "u"])],
+    [rows(0, "int[2][2]", ["t[0][0]", "t[0][1]", "t[1][0]"]), rows(0, "int[2][2]", ["t[0][0]", "t[0][1]", "t[1][0]"])],
+    [[], []],
+  ];
+  for (const [given, expected] of cases) assert.deepEqual(laidOut(given), expected);
 });

@@ -9,7 +9,8 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
-import { readFileSync } from "node:fs";
+import { cpSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { recordSteps } from "../steps.mjs";
 import { Pieces, runOnce } from "../runs.mjs";
@@ -39,6 +40,8 @@ const runs = [
   ["average", "10 4\n", 0],
   ["countdown", "0\n", 0],
   ["spin", "5\n", 0],
+  ["multiply", "3\n", 0],
+  ["multiply", "5\n", 1],
 ];
 for (const [program, input, status] of runs) {
   test(`${program} ${JSON.stringify(input)}: as natively, exit status ${status}`, { skip: skip || (!LESSONS_NATIVE && "needs LESSONS_NATIVE") }, () => {
@@ -183,4 +186,42 @@ test("a run stopped, with what it did till then: a loop that never ends, a stack
     assert.deepEqual([listed.status, listed.stderr], [1, ""]);
     assert.match(listed.stdout, first);
   }
+});
+
+// (The page's build is in the sources' tree, which a copy of web/ alone,
+// as mutation testing makes, does not have.)
+const root = new URL("../..", import.meta.url).pathname;
+const inTree = existsSync(join(root, "web/build.mjs"));
+test("a page of one's own: the title and introduction of its page.txt, or neutral ones; a page.txt with no title refused", { skip: skip || (!inTree && "needs the sources' tree") }, (t) => {
+  const folder = mkdtempSync(join(tmpdir(), "lessons-"));
+  t.after(() => rmSync(folder, { recursive: true, force: true }));
+  const lessons = join(root, "tests/lessons");
+  cpSync(join(lessons, "factorial"), join(folder, "factorial"), { recursive: true });
+  const build = () =>
+    spawnSync(
+      process.execPath,
+      ["web/build.mjs", `--own=${folder}`, "1.0", join(folder, "page.html"), `${LESSONS_MODULE}.gz`, LESSONS_MODULE.replace(/\.wasm$/, ".trace.json"), "factorial"],
+      { cwd: root, encoding: "utf8" },
+    );
+  const page = () => readFileSync(join(folder, "page.html"), "utf8");
+  const rows = [
+    [null, "Programy krok po kroku", ["Programy w C++ do uruchomienia tutaj, w przeglądarce, i do obejrzenia krok po kroku"]],
+    ["Silnia & <rekurencja>\r\nJeden akapit\r\nw dwóch wierszach.\r\n\r\n\r\nDrugi.\r\n", "Silnia &amp; &lt;rekurencja&gt;", ["Jeden akapit w dwóch wierszach.", "Drugi."]],
+    ["Tylko tytuł\n", "Tylko tytuł", []],
+  ];
+  for (const [text, title, paragraphs] of rows) {
+    if (text !== null) writeFileSync(join(folder, "page.txt"), text);
+    const { status, stderr } = build();
+    assert.deepEqual([status, stderr], [0, ""]);
+    const html = page();
+    assert.ok(html.includes(`<title>${title}</title>`) && html.includes(`<h1>${title}</h1>`), title);
+    const header = /<\/h1>\n([^]*?)<\/header>/.exec(html)[1];
+    assert.equal(header.match(/<p>/g)?.length ?? 0, paragraphs.length);
+    for (const paragraph of paragraphs) assert.ok(header.includes(`<p>${paragraph}`), paragraph);
+    assert.doesNotMatch(html.replace(/<footer>[^]*/, ""), /sidekind|maxpick|giftgap|divprompt|divtest|signcheck|evenum|Siedem|polish-console-programs/);
+  }
+  writeFileSync(join(folder, "page.txt"), "\n\n");
+  const refused = build();
+  assert.equal(refused.status, 1);
+  assert.match(refused.stderr, /page\.txt: no title/);
 });

@@ -545,8 +545,17 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       await browser.click('#programs button[data-program="maxpick"]');
       await until("the program", openProgram, "maxpick");
       assert.match(await browser.evaluate(() => document.title), /^maxpick – /);
+      // The dialogue shown again is not read out again: the log is quiet
+      // as its content comes back, and speaks again after.
+      await browser.evaluate(() => {
+        const screen = document.getElementById("screen");
+        window.liveAsFilled = [];
+        new MutationObserver(() => window.liveAsFilled.push(screen.getAttribute("aria-live"))).observe(screen, { childList: true });
+      });
       await browser.back();
       await until("the program", openProgram, "sidekind");
+      await until("the log speaking again", () => document.getElementById("screen").getAttribute("aria-live"), null);
+      assert.deepEqual(await browser.evaluate(() => window.liveAsFilled), ["off"]);
       assert.equal(await browser.evaluate(() => location.hash), "#sidekind");
       assert.equal(await browser.evaluate(() => document.getElementById("input").value), "12");
       await browser.back();
@@ -813,13 +822,41 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
           "countdown – Odliczanie: wypisuje liczby od 0 do n - 1, ale zapomina zwiększyć i, więc pętla nie kończy się nigdy.",
           "factorial – Silnia: liczy n! funkcją, która wywołuje samą siebie.",
           "grade – Zaliczenie: sprawdza liczbę punktów; gdy jest spoza zakresu od 0 do 100, kończy się kodem 3.",
+          "multiply – Tabliczka mnożenia: wypełnia tablicę dwuwymiarową iloczynami i ją wypisuje.",
           "point – Punkt: wczytuje nazwę i współrzędne punktu, a potem przesuwa go w prawo.",
           "spin – Czekanie: dla liczby ujemnej czeka bez końca, aż zmieni się zmienna, której nic nie zmienia.",
           "sumloop – Suma trzech liczb: wczytuje je do tablicy i dodaje w pętli.",
           "sumrec – Suma od 1 do n: liczy ją funkcją, która wywołuje samą siebie n razy.",
         ],
       );
-      assert.equal(await browser.evaluate(() => document.querySelector("h1").textContent), "Programy krok po kroku");
+      // Its title and introduction, from page.txt; nothing of our programs.
+      const title = "Lekcja: pętle, funkcje i rekurencja";
+      assert.deepEqual(
+        await browser.evaluate(() => [document.title, ...Array.from(document.querySelectorAll("header > *"), (e) => e.textContent)]),
+        [
+          title,
+          title,
+          "Programy do lekcji o pętlach i funkcjach. Uruchom każdy z nich, wpisz dane i obejrzyj krok po kroku, co robi.",
+          "W kilku są błędy, które znajdziemy razem: pętla bez końca, rekurencja zbyt głęboka, dzielenie przez zero.",
+        ],
+      );
+      assert.doesNotMatch(
+        await browser.evaluate(() => document.querySelector("main").textContent),
+        /sidekind|maxpick|giftgap|divprompt|divtest|signcheck|evenum|Siedem|jedną, dwie lub trzy/,
+      );
+      // A program that reads before it writes: its screen says it waits (and
+      // holds no text: it is the eye's only).
+      await openLesson("factorial");
+      assert.deepEqual(
+        await browser.evaluate(() => {
+          const screen = document.getElementById("screen");
+          return [screen.textContent, getComputedStyle(screen, "::before").content.includes("czeka na dane")];
+        }),
+        ["", true],
+      );
+      await enter("3");
+      await ended();
+      assert.equal(await browser.evaluate(() => getComputedStyle(document.getElementById("screen"), "::before").content), "none");
     });
 
     test("a recursion step by step: each call with the line it was called from and its own n; the lines reached", { skip: !lessons }, async () => {
@@ -841,6 +878,48 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
         await browser.evaluate(() => document.getElementById("reached").textContent),
         "Program wykonał już każdy ze swoich 7 wierszy z kodem.",
       );
+    });
+
+    for (const [size, width, height] of windows.filter(([, width]) => width >= 1152))
+      test(`${size}: a recursion 21 calls deep: the call it is in, the variables and the step's screen in view; the calls left out numbered`, { skip: !lessons }, async (t) => {
+        await windowOf(t, width, height);
+        await openLesson("factorial");
+        await enter("21");
+        await at("Krok 67 z 67: wiersz 20. Tu program zakończył działanie.");
+        const inView = ["#calls > li:last-child", "#variables", "#step-screen"];
+        // Down to the innermost call, and back up: a step each.
+        for (const [step, start, left] of [[40, 1, ""], [62, 6, "Wywołania od 1. do 5. są tu pominięte: strona pokazuje tylko 16 ostatnich."], [66, 1, ""]]) {
+          await moveTo(step);
+          await until(`step ${step}: the calls' numbers`, () => [document.getElementById("calls").start, document.getElementById("calls-left-out").textContent].join(" "), `${start} ${left}`);
+          await until(`step ${step}: ${inView.join(", ")} in view`, `(${outOfView})(${JSON.stringify(inView)})`, "");
+          // The call it is in is whole in the calls' box, which scrolls to it.
+          await until(
+            `step ${step}: the call it is in, in the calls' box`,
+            () => {
+              const current = document.querySelector("#calls > li:last-child").getBoundingClientRect();
+              const box = document.getElementById("calls").getBoundingClientRect();
+              const [top, bottom, boxTop, boxBottom] = [current.top, current.bottom, box.top, box.bottom].map(Math.round);
+              return top >= boxTop && bottom <= boxBottom + 1 ? "" : `the call at ${top} to ${bottom}, its box ${boxTop} to ${boxBottom}`;
+            },
+            "",
+          );
+        }
+        await browser.viewport(1280, 800);
+      });
+
+    test("a two-dimensional array: a grid of its elements, those just changed marked", { skip: !lessons }, async () => {
+      await openLesson("multiply");
+      await enter("2");
+      await at("Krok 34 z 34: wiersz 20. Tu program zakończył działanie.");
+      const grid = () =>
+        Array.from(document.querySelectorAll("#calls table.grid tbody tr"), (row) =>
+          Array.from(row.cells, (cell) => (cell.classList.contains("changed") ? `*${cell.firstChild.textContent}` : cell.textContent)).join(" "),
+        ).join(" | ");
+      const typed = () => document.querySelector("#calls table.grid").closest("tr").previousElementSibling.textContent;
+      await moveTo(16); // the last element set: table[1][1] = 4
+      await at("Krok 16 z 34: wiersz 13, który program teraz wykona.");
+      assert.equal(await browser.evaluate(typed), "tableint[4][4]zmiana");
+      assert.equal(await browser.evaluate(grid), "[0] 1 2 0 0 | [1] 2 *4 0 0 | [2] 0 0 0 0 | [3] 0 0 0 0");
     });
 
     test("a program stopped: „Zatrzymaj” on a loop that never ends, the field kept; a division by zero said in Polish", { skip: !lessons }, async () => {
