@@ -19,6 +19,7 @@
 // it has gone on for 10 s (the time it waits for input left out) or written
 // 1 MiB, and where its stack runs out or the engine stops it.
 import { readFileSync, readSync, writeSync } from "node:fs";
+import { Worker, isMainThread, workerData } from "node:worker_threads";
 import { NeedInput, instantiate, runProgram } from "./wasi.mjs";
 import { LIMITS, limited, stoppedBy } from "./runs.mjs";
 import { recordSteps, shapeOf } from "./steps.mjs";
@@ -31,13 +32,31 @@ if (args.length !== 2) {
   process.exit(2);
 }
 const [path, name] = args;
-const module = await WebAssembly.compile(readFileSync(path));
-const programs = WebAssembly.Module.exports(module)
-  .filter(({ name, kind }) => kind === "function" && !name.startsWith("_"))
-  .map(({ name }) => name);
-if (!programs.includes(name)) {
-  process.stderr.write(`run.mjs: ${path} holds no program ${name}, only ${programs.join(", ")}\n`);
-  process.exit(2);
+// The program runs in a thread of its own, whose stack is as large as
+// STACK_MB: the engine's own stack (in the main thread, under 1 MiB) would
+// stop a recursion that the program's 8 MiB stack holds, as a native
+// program's does, long before its end.
+const STACK_MB = 32;
+const module = isMainThread ? await WebAssembly.compile(readFileSync(path)) : workerData.module;
+if (isMainThread) {
+  const programs = WebAssembly.Module.exports(module)
+    .filter(({ name, kind }) => kind === "function" && !name.startsWith("_"))
+    .map(({ name }) => name);
+  if (!programs.includes(name)) {
+    process.stderr.write(`run.mjs: ${path} holds no program ${name}, only ${programs.join(", ")}\n`);
+    process.exit(2);
+  }
+  const thread = new Worker(new URL(import.meta.url), {
+    argv: process.argv.slice(2),
+    workerData: { module },
+    resourceLimits: { stackSizeMb: STACK_MB },
+    // (It writes to the standard output itself: its own, not piped here.)
+    stdout: true,
+  });
+  thread.on("exit", (status) => (process.exitCode = status));
+  thread.on("error", (e) => {
+    throw e;
+  });
 }
 const pause = new Int32Array(new SharedArrayBuffer(4));
 
@@ -55,10 +74,14 @@ function read(max) {
 }
 
 function write(bytes) {
-  try {
-    for (let done = 0; done < bytes.length; ) done += writeSync(1, bytes, done);
-  } catch (e) {
-    if (e.code !== "EPIPE") throw e; // no one reads the output any more
+  for (let done = 0; done < bytes.length; ) {
+    try {
+      done += writeSync(1, bytes, done);
+    } catch (e) {
+      if (e.code === "EPIPE") return; // no one reads the output any more
+      if (e.code !== "EAGAIN") throw e;
+      Atomics.wait(pause, 0, 0, 10); // a non-blocking output, full: wait till it is read
+    }
   }
 }
 
@@ -70,8 +93,10 @@ const STOPPED = {
   trap: ({ trap }) => `was stopped by the engine: ${trap}`,
 };
 
-if (!steps) {
-  process.exitCode = await runProgram(module, name, { read, write });
+if (isMainThread) {
+  // (the thread runs it)
+} else if (!steps) {
+  process.exit(await runProgram(module, name, { read, write }));
 } else {
   const program = JSON.parse(readFileSync(path.replace(/(\.wasm)?$/, ".trace.json"), "utf8"))[name];
   const input = [];
@@ -95,7 +120,7 @@ if (!steps) {
     if (!stopped && !(e instanceof NeedInput)) throw e;
   }
   write(new TextEncoder().encode(listSteps(program, record, input, output, status, stopped)));
-  if (stopped) process.exitCode = 1;
+  process.exit(stopped ? 1 : 0);
 }
 
 

@@ -33,9 +33,10 @@ const runs = [
   ["grade", "60\n", 0],
   ["grade", "120\n", 3], // return 3; exits 3
   ["grade", "-1\n", 3],
-  // A recursion 10,000 calls deep, as natively: its stack is as large as a
-  // Linux program's, and where it ends is no program's data.
+  // A recursion 100,000 calls deep, as natively: its stack is as large as
+  // a Linux program's, and where it ends is no program's data.
   ["sumrec", "10000\n", 0],
+  ["sumrec", "100000\n", 0],
   ["arrays", "10\n", 0],
   ["average", "10 4\n", 0],
   ["countdown", "0\n", 0],
