@@ -8,7 +8,7 @@ export default {
   testRunner: "tap",
   plugins: ["@stryker-mutator/tap-runner"],
   tap: {
-    testFiles: ["test/dialogue.test.mjs", "test/values.test.mjs", "test/wasi.test.mjs", "test/steps.test.mjs", "test/lessons.test.mjs"],
+    testFiles: ["test/dialogue.test.mjs", "test/values.test.mjs", "test/wasi.test.mjs", "test/steps.test.mjs", "test/lessons.test.mjs", "test/trace.test.mjs"],
   },
   mutate: [
     "dialogue.mjs",
@@ -24,6 +24,9 @@ export default {
     "steps.mjs",
     "values.mjs",
     "runner.mjs",
+    "trace/bytes.mjs",
+    "trace/wasm-sections.mjs",
+    "trace/dwarf-line.mjs",
   ],
   coverageAnalysis: "perTest",
   reporters: ["clear-text", "progress", "html"],

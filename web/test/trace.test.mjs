@@ -1,0 +1,310 @@
+// The trace's readers of a module built with debug information: its
+// sections (web/trace/wasm-sections.mjs) and its DWARF line table
+// (web/trace/dwarf-line.mjs), on modules the pinned compiler builds, row
+// for row as llvm-dwarfdump reads them where it is installed, and on
+// small hand-made tables and modules, whole and broken.
+//
+//   node --test test/trace.test.mjs
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { runClang } from "@yowasp/clang";
+import { FormatError, Reader } from "../trace/bytes.mjs";
+import { wasmSections } from "../trace/wasm-sections.mjs";
+import { lineTables } from "../trace/dwarf-line.mjs";
+
+const PROGRAM = `#include <iostream>
+int calls = 0;
+long long factorial(int n)
+{
+    calls++;
+    if (n <= 1)
+        return 1;
+    return n * factorial(n - 1);
+}
+int main()
+{
+    int n;
+    std::cin >> n;
+    int i = 0;
+    while (i < n)
+        i++;
+    std::cout << factorial(n) << "\\n";
+}
+`;
+
+const compile = async (flags) => {
+  const out = await runClang(["clang++", "-O0", ...flags, "-fno-exceptions", "main.cpp", "-o", "main.wasm"], { "main.cpp": PROGRAM }, { stderr: null });
+  return out["main.wasm"];
+};
+const tablesOf = (module) => {
+  const sections = wasmSections(module);
+  return lineTables({ line: sections.custom(".debug_line"), lineStr: sections.custom(".debug_line_str"), str: sections.custom(".debug_str") });
+};
+
+// llvm-dwarfdump, of any version, if there is one.
+const dwarfdump = ["llvm-dwarfdump", ...Array.from({ length: 12 }, (_, k) => `llvm-dwarfdump-${25 - k}`)].find(
+  (name) => spawnSync(name, ["--version"]).status === 0,
+);
+function dumpedRows(module) {
+  const folder = mkdtempSync(join(tmpdir(), "trace-"));
+  try {
+    writeFileSync(join(folder, "main.wasm"), module);
+    const { stdout } = spawnSync(dwarfdump, ["--debug-line", join(folder, "main.wasm")], { encoding: "utf8" });
+    return Array.from(stdout.matchAll(/^0x([0-9a-f]{16}) +(\d+) +(\d+) +(\d+) +\d+ +\d+ *(.*)$/gm), ([, address, line, column, file, flags]) => ({
+      address: parseInt(address, 16),
+      file: +file,
+      line: +line,
+      column: +column,
+      isStmt: /\bis_stmt\b/.test(flags),
+      prologueEnd: /\bprologue_end\b/.test(flags),
+      endSequence: /\bend_sequence\b/.test(flags),
+    }));
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+for (const [version, flags] of [["4", ["-g"]], ["5", ["-gdwarf-5"]]])
+  test(`DWARF ${version} from the pinned compiler: the program's files, and the rows where its statements begin`, async (t) => {
+    const module = await compile(flags);
+    const [unit, ...more] = tablesOf(module);
+    assert.deepEqual([unit.version, more.length], [+version, 0]);
+    const main = unit.files.findIndex((file) => file?.name === "main.cpp");
+    assert.ok(main >= 0, JSON.stringify(unit.files.slice(0, 3)));
+    // The lines where a statement begins, in the program's own file: every
+    // line with code, the loop's condition again after its body.
+    const lines = unit.rows.filter((row) => row.file === main && row.isStmt && row.line > 0).map((row) => row.line);
+    assert.deepEqual([...new Set(lines)].sort((a, b) => a - b), [4, 5, 6, 7, 8, 9, 11, 13, 14, 15, 16, 17, 18]);
+    assert.ok(lines.indexOf(15) < lines.lastIndexOf(15), "the loop's condition, again after its body");
+    // Each of the program's functions begins with a row whose prologue ends next.
+    const prologues = unit.rows.filter((row) => row.file === main && row.prologueEnd).map((row) => row.line);
+    assert.deepEqual(prologues, [5, 13]);
+    // The addresses lie in the code section, each sequence in order.
+    const { code } = wasmSections(module);
+    for (const row of unit.rows) assert.ok(row.address >= 0 && row.address <= code.end - code.start, row.address);
+    if (!dwarfdump) return t.skip("no llvm-dwarfdump to compare with");
+    assert.deepEqual(unit.rows, dumpedRows(module));
+  });
+
+// Bytes as the formats write them.
+const uleb = (n) => {
+  const bytes = [];
+  do {
+    bytes.push((n & 0x7f) | (n >= 0x80 ? 0x80 : 0));
+    n = Math.floor(n / 128);
+  } while (n > 0);
+  return bytes;
+};
+const u16 = (n) => [n & 0xff, n >> 8];
+const u32 = (n) => [n & 0xff, (n >> 8) & 0xff, (n >> 16) & 0xff, n >>> 24];
+const u64 = (n) => [...u32(n % 2 ** 32), ...u32(Math.floor(n / 2 ** 32))];
+const text = (s) => [...new TextEncoder().encode(s), 0];
+// A line table's unit: a version 4 one by default, with one file, and
+// opcode_base 14 (opcode 13, a vendor's, with one operand); `tables`, the
+// directory and file tables as given; `wide`, in the 64-bit format.
+const STANDARD = [0, 1, 1, 1, 1, 0, 0, 0, 1, 0, 0, 1, 1];
+function unit4(program, { version = 4, opcodeBase = 14, minLength = 1, defaultIsStmt = 1, lineRange = 14, wide = false, tables } = {}) {
+  const header = [
+    ...(version >= 5 ? [4, 0] : []), // address and segment selector sizes
+    minLength,
+    1,
+    defaultIsStmt,
+    -5 & 0xff,
+    lineRange,
+    opcodeBase,
+    ...STANDARD.slice(0, opcodeBase - 1),
+    ...(tables ?? [...text("src"), 0, ...text("a.cpp"), 1, 0, 0, 0]),
+  ];
+  const size = wide ? u64 : u32;
+  const rest = [...size(header.length - (version >= 5 ? 2 : 0)), ...header.slice(version >= 5 ? 2 : 0)];
+  const body = [...u16(version), ...(version >= 5 ? header.slice(0, 2) : []), ...rest, ...program];
+  return new Uint8Array([...(wide ? [0xff, 0xff, 0xff, 0xff, ...u64(body.length)] : u32(body.length)), ...body]);
+}
+const setAddress = (a) => [0, 5, 2, ...u32(a)];
+const END = [0, 1, 1];
+const FORM = { string: 0x08, lineStrp: 0x1f, strp: 0x0e, udata: 0x0f, data1: 0x0b, data2: 0x05, data4: 0x06, data8: 0x07, data16: 0x1e, block: 0x09 };
+
+test("a line program read opcode by opcode: special opcodes, the standard ones, one not known skipped by its operands", () => {
+  const program = [
+    ...setAddress(0x100),
+    5, 3, // column 3
+    10, // prologue_end
+    1, // copy: 0x100, line 1
+    3, ...uleb(9), // line 10
+    2, ...uleb(4), // address + 4
+    6, // not a statement
+    1, // copy: 0x104, line 10
+    6,
+    13, ...uleb(300), // a vendor's opcode: its operand skipped
+    14 + 2 * 14 + 6, // special: address + 2, line + 1 (line_base -5, 6 - 5)
+    8, // const_add_pc: address + (255 - 14) / 14 = 17
+    9, ...u16(3), // fixed_advance_pc: + 3
+    0, 2, 4, 7, // set_discriminator: nothing kept
+    3, 0x7e, // line - 2
+    1,
+    ...END,
+  ];
+  const [unit] = lineTables({ line: unit4(program) });
+  assert.deepEqual(unit.files, [null, { name: "a.cpp", directory: "src" }]);
+  const row = (address, line, column, more = {}) => ({ address, file: 1, line, column, isStmt: true, prologueEnd: false, endSequence: false, ...more });
+  assert.deepEqual(unit.rows, [
+    row(0x100, 1, 3, { prologueEnd: true }),
+    row(0x104, 10, 3, { isStmt: false }),
+    row(0x106, 11, 3),
+    row(0x106 + 17 + 3, 9, 3),
+    row(0x106 + 17 + 3, 9, 3, { endSequence: true }),
+  ]);
+  // Two units, one after the other, each from its own offset; a sequence's
+  // end starts the next afresh.
+  const first = unit4([...setAddress(8), 1, ...END, ...setAddress(16), 1, ...END]);
+  const units = lineTables({ line: new Uint8Array([...first, ...unit4([...setAddress(32), 1, ...END])]) });
+  assert.deepEqual(units.map((u) => u.offset), [0, first.length]);
+  assert.deepEqual(units[0].rows.map((r) => [r.address, r.line, r.endSequence]), [[8, 1, false], [8, 1, true], [16, 1, false], [16, 1, true]]);
+});
+
+test("a module or a table that cannot be read says what and where", () => {
+  const module = (...sections) => new Uint8Array([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0, ...sections.flat()]);
+  const custom = (name, content) => {
+    const body = [...uleb(name.length), ...new TextEncoder().encode(name), ...content];
+    return [0, ...uleb(body.length), ...body];
+  };
+  const refused = [
+    [() => wasmSections(new Uint8Array([1, 2, 3])), /^not a WebAssembly module/],
+    [() => wasmSections(new Uint8Array([0, 0x61, 0x73, 0x6d, 2, 0, 0, 0])), /its version is 2, not 1/],
+    [() => wasmSections(module([10, 50, 1, 2])), /its code section needs 50 bytes, and only 2 are left/],
+    [() => wasmSections(module([99, 0])), /a section's id is 99, unknown/],
+    [() => wasmSections(module([0, 2, 9, 0x61])), /a custom section's name needs 9 bytes, and only 1 is left/],
+    [() => lineTables({ line: wasmSections(module(custom("name", []))).custom(".debug_line") }), /no \.debug_line section: it was built without debug information/],
+    [() => lineTables({ line: unit4([]).subarray(0, 20) }), /^the \.debug_line section, at byte 4: the unit at byte 0 needs \d+ bytes, and only 16 are left/],
+    [() => lineTables({ line: unit4([], { version: 3 }) }), /the line table's version is 3; only versions 4 and 5 are read/],
+    [() => lineTables({ line: unit4([2]) }), /advance_pc's operand needs 1 bytes, and only 0 are left/],
+    [() => lineTables({ line: unit4([], { version: 6 }) }), /the line table's version is 6/],
+    [() => lineTables({ line: unit4([], { lineRange: 0 }) }), /line_range is 0/],
+    [() => lineTables({ line: unit4([0, 3, 2, 1, 2]) }), /an address of 2 bytes/],
+    [() => wasmSections(new Uint8Array([0, 0x61, 0x73, 0x6d])), /the version needs 4 bytes/],
+    [() => wasmSections(module([14, 0])), /a section's id is 14, unknown/],
+    [() => lineTables({ line: unit4([0, 9, 2]) }), /an extended opcode needs 9 bytes/],
+  ];
+  for (const [read, said] of refused) assert.throws(read, (e) => e instanceof FormatError && said.test(e.message), String(read));
+  // A module's sections: where each one's content is.
+  const { sections, custom: named, code } = wasmSections(module(custom(".debug_line", [7, 8]), [10, 1, 0]));
+  assert.deepEqual(sections, [
+    { id: 0, name: ".debug_line", start: 22, end: 24 },
+    { id: 10, name: "code", start: 26, end: 27 },
+  ]);
+  assert.deepEqual([...named(".debug_line")], [7, 8]);
+  assert.equal(code.start, 26);
+  assert.deepEqual([named("code"), named(".debug_info"), wasmSections(module()).code], [null, null, null]);
+  // Each kind of section by its name.
+  const every = wasmSections(module(...Array.from({ length: 13 }, (_, k) => [k + 1, 0])));
+  assert.deepEqual(every.sections.map((section) => section.name), ["type", "import", "function", "table", "memory", "global", "export", "start", "element", "code", "data", "data count", "tag"]);
+});
+
+test("version 5: directories and files in every form a compiler writes, names in the string sections; the 64-bit format", () => {
+  const lineStr = new Uint8Array([...text("/lesson"), ...text("main.cpp"), ...text("/usr")]);
+  const str = new Uint8Array([...text("x"), ...text("include")]);
+  const tables = (wide) => {
+    const offset = wide ? u64 : u32;
+    return [
+      // directories: a path, as an offset into .debug_line_str; two of them
+      1, 1, FORM.lineStrp, 2, ...offset(0), ...offset(17),
+      // files: a path, its directory, and what a reader passes over
+      7, 1, FORM.lineStrp, 2, FORM.udata, 5, FORM.data16, 3, FORM.data1, 4, FORM.data2, 3, FORM.data4, 4, FORM.block,
+      3,
+      ...offset(8), 0, ...Array(16).fill(9), 1, 0, 0, 0, 0, 0, 0, 0,
+      ...offset(8), ...uleb(1), ...Array(16).fill(9), 2, 0, 0, 0, 0, 0, 0, 3, 1, 2, 3,
+      ...offset(0), ...uleb(9), ...Array(16).fill(9), 3, 0, 0, 0, 0, 0, 0, 0,
+    ];
+  };
+  for (const wide of [false, true]) {
+    const [unit] = lineTables({ line: unit4([...setAddress(5), 1, ...END], { version: 5, wide, tables: tables(wide) }), lineStr, str });
+    assert.equal(unit.version, 5);
+    assert.deepEqual(unit.files, [
+      { name: "main.cpp", directory: "/lesson" },
+      { name: "main.cpp", directory: "/usr" },
+      { name: "/lesson", directory: null }, // its directory, 9, is not there
+    ]);
+    assert.deepEqual(unit.rows.map((r) => [r.address, r.file, r.line]), [[5, 1, 1], [5, 1, 1]]);
+  }
+  // Names in .debug_str, and as strings in the table itself.
+  const inline = [1, 1, FORM.string, 1, ...text("/d"), 2, 1, FORM.strp, 2, FORM.data8, 1, ...u32(2), ...u64(0)];
+  assert.deepEqual(lineTables({ line: unit4([], { version: 5, tables: inline }), str }).at(0).files, [{ name: "include", directory: "/d" }]);
+  // What cannot be read.
+  const refused = [
+    [{ tables: [1, 1, FORM.lineStrp, 1, ...u32(0)] }, {}, /a directory name is in \.debug_line_str, which the module does not have/],
+    [{ tables: [1, 1, FORM.strp, 1, ...u32(99)] }, { str }, /a directory name is at byte 99 of \.debug_str, which has 10/],
+    [{ tables: [1, 1, FORM.strp, 1, ...u32(10)] }, { str }, /a directory name is at byte 10 of \.debug_str, which has 10/],
+    [{ tables: [1, 1, 0x25, 1, 0] }, {}, /a directory entry has the form 0x25, which this reader does not know/],
+  ];
+  for (const [options, strings, said] of refused)
+    assert.throws(() => lineTables({ line: unit4([], { version: 5, ...options }), ...strings }), (e) => e instanceof FormatError && said.test(e.message));
+});
+
+test("version 4: directories by index, a file defined in the program, addresses of 8 bytes, an instruction's length over 1", () => {
+  const tables = [...text("/a"), ...text("/b"), 0, ...text("one.cpp"), 2, 0, 0, ...text("two.h"), 0, 0, 0, 0];
+  const program = [
+    0, 9, 2, ...u64(2 ** 40), // set_address, 8 bytes
+    1,
+    0, 6, 3, ...text("d.h"), 1, // define_file "d.h", in directory 1
+    0, 0, // an extended opcode of no length: nothing
+    4, 3, // set_file 3
+    2, 2, // advance_pc 2 (× 4)
+    7, 11, 12, 5, // a basic block, an epilogue, the ISA (its operand skipped): no row
+    14 + 14, // special: address + 1 × 4, line - 5
+    14, // special: address + 0, line - 5
+    8, // const_add_pc: + 17 × 4
+    ...END,
+  ];
+  const [unit] = lineTables({ line: unit4(program, { tables, minLength: 4, defaultIsStmt: 0 }) });
+  assert.deepEqual(unit.files, [null, { name: "one.cpp", directory: "/b" }, { name: "two.h", directory: null }, { name: "d.h", directory: "/a" }]);
+  const row = (address, file, line, endSequence = false) => ({ address, file, line, column: 0, isStmt: false, prologueEnd: false, endSequence });
+  assert.deepEqual(unit.rows, [row(2 ** 40, 1, 1), row(2 ** 40 + 12, 3, -4), row(2 ** 40 + 12, 3, -9), row(2 ** 40 + 12 + 68, 3, -9, true)]);
+});
+
+test("every cut of a table or a module stops with an error of its format, never another", async () => {
+  const table = unit4([...setAddress(9), 5, 2, 3, 4, 1, 13, ...uleb(200), 2, 1, 1, ...END], { version: 5, tables: [1, 1, FORM.string, 1, ...text("/d"), 2, 1, FORM.string, 2, FORM.udata, 1, ...text("f.cpp"), 0] });
+  assert.equal(lineTables({ line: table }).at(0).rows.length, 3);
+  for (let cut = 1; cut < table.length; cut++)
+    assert.throws(() => lineTables({ line: table.subarray(0, cut) }), FormatError, `cut at ${cut}`);
+  const module = await compile([]);
+  for (let cut = 9; cut < module.length; cut += 997) assert.throws(() => wasmSections(module.subarray(0, cut)), FormatError, `cut at ${cut}`);
+});
+
+test("the reader's numbers: LEB128 of every length, signed and unsigned, and those too long or too large", () => {
+  const read = (bytes, how, ...args) => new Reader(new Uint8Array(bytes), "the test")[how](...args);
+  const rows = [
+    [[0x00], "uleb", 0],
+    [[0x7f], "uleb", 127],
+    [[0x80, 0x01], "uleb", 128],
+    [[0xe5, 0x8e, 0x26], "uleb", 624485],
+    [[0xff, 0xff, 0xff, 0xff, 0x0f], "uleb", 2 ** 32 - 1],
+    [[0x7f], "sleb", -1],
+    [[0x3f], "sleb", 63],
+    [[0x40], "sleb", -64],
+    [[0x80, 0x7f], "sleb", -128],
+    [[0xc0, 0xbb, 0x78], "sleb", -123456],
+    [[0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x0f], "uleb", 2 ** 53 - 1],
+    [[0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x1f, 0], "u64", 2 ** 53 - 1],
+    [[0], "cstring", ""],
+  ];
+  for (const [bytes, how, value] of rows) assert.equal(read(bytes, how), value, JSON.stringify(bytes));
+  const refused = [
+    [[0xff, 0xff, 0xff, 0xff, 0x1f], "uleb", ["the size", 32], /^the test, at byte 5: the size is 8589934591, too large$/],
+    [[0x80, 0x80, 0x80, 0x80, 0x10], "uleb", ["the size", 32], /the size is 4294967296, too large$/],
+    [[0x80, 0x80, 0x80, 0x80, 0x80, 0x01], "uleb", ["the size", 32], /^the test, at byte 5: the size is longer than 32 bits$/],
+    [[0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x7f], "uleb", ["a number"], /is 72057594037927935, too large/],
+    [Array(11).fill(0x80), "sleb", ["an offset"], /^the test, at byte 10: an offset is longer than 64 bits$/],
+    [[0x80], "uleb", ["a count"], /^the test, at byte 1: a count needs 1 bytes, and only 0 are left$/],
+    [[0, 0, 0, 0, 0, 0, 0x20, 0], "u64", ["a length"], /^the test, at byte 8: a length is 9007199254740992, too large$/],
+    [[0x61, 0x62], "cstring", ["a name"], /^the test, at byte 0: a name has no end$/],
+  ];
+  for (const [bytes, how, args, said] of refused)
+    assert.throws(() => read(bytes, how, ...args), (e) => e instanceof FormatError && said.test(e.message), `${how} ${JSON.stringify(bytes)}`);
+  assert.equal(read([0x61, 0xc5, 0x82, 0], "cstring"), "ał");
+  assert.equal(read([1, 0, 0, 0, 0, 0, 0x1f, 0], "u64"), 0x1f * 2 ** 48 + 1);
+  assert.deepEqual([read([0x34, 0x12], "u16"), read([0x78, 0x56, 0x34, 0x12], "u32")], [0x1234, 0x12345678]);
+});
