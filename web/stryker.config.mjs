@@ -27,6 +27,7 @@ export default {
     "trace/bytes.mjs",
     "trace/wasm-sections.mjs",
     "trace/dwarf-line.mjs",
+    "trace/dwarf-info.mjs",
   ],
   coverageAnalysis: "perTest",
   reporters: ["clear-text", "progress", "html"],

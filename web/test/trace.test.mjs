@@ -1,8 +1,8 @@
 // The trace's readers of a module built with debug information: its
-// sections (web/trace/wasm-sections.mjs) and its DWARF line table
-// (web/trace/dwarf-line.mjs), on modules the pinned compiler builds, row
-// for row as llvm-dwarfdump reads them where it is installed, and on
-// small hand-made tables and modules, whole and broken.
+// sections (web/trace/wasm-sections.mjs), its DWARF line table
+// (web/trace/dwarf-line.mjs) and its entries (web/trace/dwarf-info.mjs),
+// on modules the pinned compiler builds, as llvm-dwarfdump reads them
+// where it is installed, and on small hand-made ones, whole and broken.
 //
 //   node --test test/trace.test.mjs
 import { test } from "node:test";
@@ -15,6 +15,7 @@ import { runClang } from "@yowasp/clang";
 import { FormatError, Reader } from "../trace/bytes.mjs";
 import { wasmSections } from "../trace/wasm-sections.mjs";
 import { lineTables } from "../trace/dwarf-line.mjs";
+import { debugInfo } from "../trace/dwarf-info.mjs";
 
 const PROGRAM = `#include <iostream>
 int calls = 0;
@@ -307,4 +308,144 @@ test("the reader's numbers: LEB128 of every length, signed and unsigned, and tho
   assert.equal(read([0x61, 0xc5, 0x82, 0], "cstring"), "ał");
   assert.equal(read([1, 0, 0, 0, 0, 0, 0x1f, 0], "u64"), 0x1f * 2 ** 48 + 1);
   assert.deepEqual([read([0x34, 0x12], "u16"), read([0x78, 0x56, 0x34, 0x12], "u32")], [0x1234, 0x12345678]);
+});
+
+const infoOf = (module) => {
+  const sections = wasmSections(module);
+  const [info, abbrev, str, lineStr, strOffsets, addr] = [".debug_info", ".debug_abbrev", ".debug_str", ".debug_line_str", ".debug_str_offsets", ".debug_addr"].map(sections.custom);
+  return debugInfo({ info, abbrev, str, lineStr, strOffsets, addr });
+};
+// Every entry of a tree, depth first.
+const entries = (entry) => [entry, ...entry.children.flatMap(entries)];
+function dumpedEntries(module) {
+  const folder = mkdtempSync(join(tmpdir(), "trace-"));
+  try {
+    writeFileSync(join(folder, "main.wasm"), module);
+    const { stdout } = spawnSync(dwarfdump, ["--debug-info", join(folder, "main.wasm")], { encoding: "utf8", maxBuffer: 1 << 26 });
+    return stdout.split(/\n(?=0x[0-9a-f]+: )/).flatMap((block) => {
+      const [, offset, tag] = /^(0x[0-9a-f]+): +(?:DW_TAG_(\w+)|NULL)/.exec(block) ?? [];
+      if (!tag) return [];
+      return [[parseInt(offset, 16), tag, /DW_AT_name\s+\("([^"]*)"\)/.exec(block)?.[1] ?? null, +(/DW_AT_decl_line\s+\((\d+)\)/.exec(block)?.[1] ?? 0)]];
+    });
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+for (const [version, flags] of [["4", ["-g"]], ["5", ["-gdwarf-5"]]])
+  test(`DWARF ${version} entries from the pinned compiler: the program's functions, their variables, where each is and of what type`, async (t) => {
+    const module = await compile(flags);
+    const [unit, ...more] = infoOf(module);
+    assert.deepEqual([unit.version, unit.addressSize, unit.root.tag, unit.root.attributes.name, more.length], [+version, 4, "compile_unit", "main.cpp", 0]);
+    const all = entries(unit.root);
+    const byOffset = new Map(all.map((entry) => [entry.offset, entry]));
+    const typeName = (entry) => byOffset.get(entry.attributes.type)?.attributes.name;
+    const file = tablesOf(module)[0].files.findIndex((f) => f?.name === "main.cpp");
+    const own = unit.root.children.filter((entry) => entry.tag === "subprogram" && entry.attributes.decl_file === file && entry.attributes.low_pc !== undefined);
+    const shown = own.map(({ attributes, children }) => [
+      attributes.name,
+      attributes.decl_line,
+      [...attributes.frame_base], // the frame base: a local of the function (DW_OP_WASM_location 0, n; DW_OP_stack_value)
+      children.filter((c) => c.tag === "variable" || c.tag === "formal_parameter").map((c) => [c.tag, c.attributes.name, c.attributes.decl_line, typeName(c), c.attributes.location[0]]),
+    ]);
+    assert.deepEqual(shown, [
+      ["factorial", 3, [0xed, 0, 1, 0x9f], [["formal_parameter", "n", 3, "int", 0x91]]], // DW_OP_fbreg
+      ["main", 10, [0xed, 0, 0, 0x9f], [["variable", "n", 12, "int", 0x91], ["variable", "i", 14, "int", 0x91]]],
+    ]);
+    assert.equal(typeName(own[0]), "long long");
+    const calls = unit.root.children.find((entry) => entry.tag === "variable" && entry.attributes.name === "calls");
+    // Its place: DW_OP_addr and the address, or in version 5 DW_OP_addrx and the address's index.
+    assert.deepEqual([calls.attributes.decl_line, typeName(calls), calls.attributes.location[0], calls.attributes.external], [2, "int", version === "5" ? 0xa1 : 0x03, true]);
+    // Each function's code lies in the code section.
+    const { code } = wasmSections(module);
+    for (const { attributes } of own) assert.ok(attributes.low_pc + attributes.high_pc <= code.end - code.start);
+    if (!dwarfdump) return t.skip("no llvm-dwarfdump to compare with");
+    const dumped = dumpedEntries(module);
+    const ours = all.map((entry) => [entry.offset, entry.tag, entry.attributes.name ?? null, entry.attributes.decl_line ?? 0]);
+    assert.equal(ours.length, dumped.length);
+    // (A tag this reader does not name keeps its number.)
+    assert.deepEqual(ours.map(([o, tag, n, l]) => [o, /^0x/.test(tag) ? null : tag, n, l]), dumped.map(([o, tag, n, l], k) => [o, /^0x/.test(ours[k][1]) ? null : tag, n, l]));
+  });
+
+// A unit of .debug_info as given, and .debug_abbrev.
+const ABBREV = [
+  1, 0x11, 1, 0x03, 0x08, 0x72, 0x17, 0x73, 0x17, 0x25, 0x21, ...[0xfe, 0x7e], 0, 0, // compile_unit: name string, bases, producer implicit -130
+  2, 0x2e, 0, 0x03, 0x25, 0x11, 0x1b, 0x3b, 0x0b, 0x49, 0x13, 0x3f, 0x19, 0, 0, // subprogram: name strx1, low_pc addrx, decl_line data1, type ref4, external
+  3, 0x24, 0, 0x03, 0x16, 0x0b, 0x0d, 0x3e, 0x0c, 0, 0, // base_type: name indirect, byte_size sdata, encoding flag
+  0,
+];
+function info5(entries, { version = 5, type = 1, addressSize = 4 } = {}) {
+  const header = version >= 5 ? [...u16(version), type, addressSize, ...u32(0)] : [...u16(version), ...u32(0), addressSize];
+  const body = [...header, ...entries];
+  return new Uint8Array([...u32(body.length), ...body]);
+}
+const STR_OFFSETS = new Uint8Array([...u32(0), 0, 0, 0, 0, ...u32(4), ...u32(0)]); // (a header of 8 bytes, then offsets)
+const STR = new Uint8Array([...text("abc"), ...text("main")]);
+const ADDR = new Uint8Array([...u32(0), ...u32(0x1234), ...u32(0x5678)]);
+
+test("entries read form by form: strings and addresses by index, implicit constants, an indirect form; each entry where it is", () => {
+  const entriesOf = [
+    1, ...text("u.cpp"), ...u32(8), ...u32(4), // the unit: bases
+    2, 0, 1, 7, ...u32(0), // main: its name at index 0, its address at index 1, line 7, its type (below)
+    3, 0x08, ...text("int"), 4, 1,
+    0,
+  ];
+  // (main's type is the base type after it: after the unit's header, its entry's bytes and main's.)
+  const unitEntry = 1 + 6 + 8;
+  const main = 1 + 1 + 1 + 1 + 4;
+  entriesOf.splice(unitEntry + 4, 4, ...u32(12 + unitEntry + main));
+  const [unit] = debugInfo({ info: info5(entriesOf), abbrev: new Uint8Array(ABBREV), str: STR, strOffsets: STR_OFFSETS, addr: ADDR });
+  assert.deepEqual(unit.root.attributes, { name: "u.cpp", str_offsets_base: 8, addr_base: 4, producer: -130 });
+  const [fn, int] = unit.root.children;
+  assert.deepEqual([fn.offset, fn.tag, fn.attributes], [12 + unitEntry, "subprogram", { name: "main", low_pc: 0x5678, decl_line: 7, type: int.offset, external: true }]);
+  assert.deepEqual([int.offset, int.tag, int.attributes], [12 + unitEntry + main, "base_type", { name: "int", byte_size: 4, encoding: true }]);
+});
+
+test("every form a compiler writes, in a version 4 unit; what cannot be read says what and where", () => {
+  // One entry of one abbreviation, each of its attributes in another form.
+  const forms = [
+    [0x01, u32(0x99)], [0x0b, [7]], [0x05, u16(0x102)], [0x06, u32(70000)], [0x07, u64(2 ** 40)], [0x1e, Array(16).fill(1)],
+    [0x0d, [0x7f]], [0x0f, uleb(300)], [0x11, [3]], [0x12, u16(4)], [0x13, u32(5)], [0x14, u64(6)], [0x15, uleb(7)],
+    [0x10, u32(8)], [0x17, u32(9)], [0x08, text("s")], [0x0e, u32(4)], [0x0a, [2, 1, 2]], [0x03, [...u16(1), 3]],
+    [0x04, [...u32(1), 4]], [0x09, [1, 5]], [0x18, [2, 0x91, 0x08]], [0x0c, [0]], [0x19, []], [0x22, uleb(1)], [0x23, uleb(2)], [0x20, u64(11)],
+  ];
+  const abbrev = new Uint8Array([1, 0x34, 0, ...forms.flatMap(([form], k) => [...uleb(0x2000 + k), form]), 0, 0, 0]);
+  const entry = [1, ...forms.flatMap(([, bytes]) => bytes)];
+  const [unit] = debugInfo({ info: info5(entry, { version: 4 }), abbrev, str: STR });
+  const values = Object.values(unit.root.attributes).map((v) => (v instanceof Uint8Array ? [...v] : v));
+  assert.deepEqual(values, [
+    0x99, 7, 0x102, 70000, 2 ** 40, Array(16).fill(1), -1, 300,
+    3, 4, 5, 6, 7, // references, from the unit's start (here 0)
+    8, 9, "s", "main", [1, 2], [3], [4], [5], [0x91, 0x08], false, true, 1, 2, 11,
+  ]);
+  assert.deepEqual(Object.keys(unit.root.attributes).slice(0, 2), ["0x2000", "0x2001"]); // attributes this reader does not name
+  assert.equal(unit.root.tag, "variable");
+  // Version 4's header: the abbreviations' offset before the address size; an address of 8 bytes.
+  const [wide] = debugInfo({ info: info5([1, ...u64(2 ** 41)], { version: 4, addressSize: 8 }), abbrev: new Uint8Array([1, 0x34, 0, 0x11, 0x01, 0, 0, 0]) });
+  assert.deepEqual([wide.addressSize, wide.root.attributes.low_pc], [8, 2 ** 41]);
+
+  const abbrevs = new Uint8Array(ABBREV);
+  const refused = [
+    [{ info: null, abbrev: abbrevs }, /no \.debug_info section: it was built without debug information/],
+    [{ info: info5([0]), abbrev: null }, /no \.debug_abbrev section/],
+    [{ info: info5([0], { version: 3 }), abbrev: abbrevs }, /the unit's version is 3; only versions 4 and 5 are read/],
+    [{ info: info5([0], { type: 2 }), abbrev: abbrevs }, /the unit's type is 2: only a compilation unit \(1\) is read/],
+    [{ info: info5([0], { addressSize: 2 }), abbrev: abbrevs }, /the address size is 2/],
+    [{ info: info5([9]), abbrev: abbrevs }, /an entry has the abbreviation 9, which \.debug_abbrev does not hold/],
+    [{ info: info5([0]), abbrev: abbrevs }, /the unit has no entries/],
+    [{ info: info5([3, 0x08, 0x61, 0, 4, 1, 3, 0x08, 0x61, 0, 4, 1]), abbrev: abbrevs }, /more entries after the unit's first/],
+    [{ info: info5([1, 0x55]), abbrev: new Uint8Array([1, 0x34, 0, 0x03, 0x30, 0, 0, 0]) }, /an attribute has the form 0x30, which this reader does not know/],
+    [{ info: info5([1, 0]), abbrev: new Uint8Array([1, 0x34, 0, 0x03, 0x25, 0, 0, 0]) }, /a name is given by its index in \.debug_str_offsets, which the module does not have/],
+    [{ info: info5([1, 0]), abbrev: new Uint8Array([1, 0x34, 0, 0x11, 0x1b, 0, 0, 0]) }, /an address is given by its index in \.debug_addr, which the module does not have/],
+    [{ info: info5([1, ...u32(0)]), abbrev: new Uint8Array([1, 0x34, 0, 0x03, 0x0e, 0, 0, 0]) }, /a name is in \.debug_str, which the module does not have/],
+    [{ info: info5([1, ...u32(10)]), abbrev: new Uint8Array([1, 0x34, 0, 0x03, 0x0e, 0, 0, 0]), str: STR }, /a name is at byte 10 of \.debug_str, which has 9/],
+    [{ info: new Uint8Array([...u32(8), ...u16(5), 1, 4, ...u32(50)]), abbrev: abbrevs }, /a unit's abbreviations are at byte 50, past the section's end/],
+  ];
+  for (const [sections, said] of refused) assert.throws(() => debugInfo(sections), (e) => e instanceof FormatError && said.test(e.message), String(said));
+  // Every cut, an error of the format.
+  const whole = info5(entry, { version: 4 });
+  for (let cut = 1; cut < whole.length; cut++) {
+    const cutShort = new Uint8Array([...u32(cut - 4 > 0 ? cut - 4 : 0), ...whole.subarray(4, cut)]);
+    assert.throws(() => debugInfo({ info: cutShort, abbrev, str: STR }), FormatError, `cut at ${cut}`);
+  }
 });

@@ -36,9 +36,8 @@ function unit(reader, strings) {
   reader.at = end;
   const version = r.u16("the unit's version");
   if (version < 4 || version > 5) r.fail(`the line table's version is ${version}; only versions 4 and 5 are read`);
-  let addressSize = 4;
   if (version === 5) {
-    addressSize = r.u8("the address size");
+    r.u8("the address size"); // (each set_address says its own)
     r.u8("the segment selector size");
   }
   const headerLength = offsetSize === 8 ? r.u64("the header's length") : r.u32("the header's length");
@@ -95,7 +94,7 @@ function unit(reader, strings) {
         emit();
         state = fresh();
       } else if (extended === 2) {
-        if (size - 1 !== addressSize && size - 1 !== 4 && size - 1 !== 8) r.fail(`an address of ${size - 1} bytes`);
+        if (size - 1 !== 4 && size - 1 !== 8) r.fail(`an address of ${size - 1} bytes`);
         state.address = size - 1 === 8 ? r.u64("an address") : r.u32("an address");
       } else if (extended === 3) {
         const name = r.cstring("a file's name");
