@@ -28,6 +28,7 @@ export default {
     "trace/wasm-sections.mjs",
     "trace/dwarf-line.mjs",
     "trace/dwarf-info.mjs",
+    "trace/dwarf-types.mjs",
   ],
   coverageAnalysis: "perTest",
   reporters: ["clear-text", "progress", "html"],

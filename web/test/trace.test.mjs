@@ -16,6 +16,7 @@ import { FormatError, Reader } from "../trace/bytes.mjs";
 import { wasmSections } from "../trace/wasm-sections.mjs";
 import { lineTables } from "../trace/dwarf-line.mjs";
 import { debugInfo } from "../trace/dwarf-info.mjs";
+import { typeReader } from "../trace/dwarf-types.mjs";
 
 const PROGRAM = `#include <iostream>
 int calls = 0;
@@ -448,4 +449,84 @@ test("every form a compiler writes, in a version 4 unit; what cannot be read say
     const cutShort = new Uint8Array([...u32(cut - 4 > 0 ? cut - 4 : 0), ...whole.subarray(4, cut)]);
     assert.throws(() => debugInfo({ info: cutShort, abbrev, str: STR }), FormatError, `cut at ${cut}`);
   }
+});
+
+// A learner's program with a variable of each kind of type.
+const TYPES = `enum Color { RED, GREEN = 5 };
+enum class Size : unsigned char { SMALL, BIG };
+struct Point {
+    int x;
+    double y;
+};
+struct Node {
+    int value;
+    Node* next;
+};
+using Grade = int;
+void move(Point& p, int&& by) { p.x += by; }
+int main()
+{
+    bool b = true;
+    char c = 'a';
+    unsigned u = 1;
+    float f = 1;
+    long long l = 2;
+    Color color = GREEN;
+    Size size = Size::BIG;
+    Point point = {1, 2};
+    Node node = {1, nullptr};
+    int t[3][4] = {};
+    int* pointer = &t[1][2];
+    const int k = 3;
+    Grade grade = 5;
+    void* none = nullptr;
+    move(point, 2);
+    return b + c + u + f + l + color + int(size) + k + grade + (none == nullptr) + *pointer + node.value;
+}
+`;
+
+test("types as the step view shows values: numbers, enums with their names, pointers, references, arrays by dimension, structs by member", async () => {
+  const out = await runClang(["clang++", "-O0", "-g", "-fno-exceptions", "main.cpp", "-o", "main.wasm"], { "main.cpp": TYPES }, { stderr: null });
+  const [unit] = infoOf(out["main.wasm"]);
+  const byOffset = new Map(entries(unit.root).map((entry) => [entry.offset, entry]));
+  const describe = typeReader(byOffset);
+  const fn = (name) => unit.root.children.find((e) => e.tag === "subprogram" && e.attributes.name === name && e.attributes.low_pc !== undefined);
+  const variables = (f) => new Map(f.children.filter((c) => c.tag === "variable" || c.tag === "formal_parameter").map((c) => [c.attributes.name, describe(c.attributes.type)]));
+  const main = variables(fn("main"));
+  const shown = (type) => {
+    const { kind, name, size } = type;
+    const more = { base: () => type.encoding, enum: () => [type.signed, ...type.names], pointer: () => type.to?.name ?? null, reference: () => type.to.name, array: () => [type.count, type.of.name], struct: () => type.members.map((m) => `${m.name}@${m.offset}:${m.type.name}`), void: () => null }[kind]();
+    return [kind, name, size, more];
+  };
+  assert.deepEqual(
+    [...main].map(([name, type]) => [name, ...shown(type)]),
+    [
+      ["b", "base", "bool", 1, "bool"],
+      ["c", "base", "char", 1, "signed char"],
+      ["u", "base", "unsigned int", 4, "unsigned"],
+      ["f", "base", "float", 4, "float"],
+      ["l", "base", "long long", 8, "signed"],
+      ["color", "enum", "Color", 4, [false, [0, "RED"], [5, "GREEN"]]],
+      ["size", "enum", "Size", 1, [false, [0, "SMALL"], [1, "BIG"]]],
+      ["point", "struct", "Point", 16, ["x@0:int", "y@8:double"]],
+      ["node", "struct", "Node", 8, ["value@0:int", "next@4:Node*"]],
+      ["t", "array", "int[3][4]", 48, [3, "int[4]"]],
+      ["pointer", "pointer", "int*", 4, "int"],
+      ["k", "base", "const int", 4, "signed"],
+      ["grade", "base", "Grade", 4, "signed"],
+      ["none", "pointer", "void*", 4, null],
+    ],
+  );
+  assert.deepEqual(shown(main.get("t").of), ["array", "int[4]", 16, [4, "int"]]);
+  const node = main.get("node");
+  assert.equal(node.members[1].type.to, node); // a struct that points at itself, described once
+  assert.deepEqual([...variables(fn("move"))].map(([name, type]) => [name, ...shown(type)]), [
+    ["p", "reference", "Point&", 4, "Point"],
+    ["by", "reference", "int&&", 4, "int"],
+  ]);
+  // What the trace cannot show, and an entry that is not there.
+  const odd = new Map([[1, { tag: "subroutine_type", attributes: {}, children: [] }]]);
+  assert.throws(() => typeReader(odd)(1), /the type at byte 1 of \.debug_info is a DW_TAG_subroutine_type, which the trace cannot show/);
+  assert.throws(() => typeReader(odd)(2), /no entry at byte 2 of \.debug_info/);
+  assert.deepEqual(typeReader(odd)(undefined), { kind: "void", name: "void", size: 0 });
 });
