@@ -530,3 +530,59 @@ test("types as the step view shows values: numbers, enums with their names, poin
   assert.throws(() => typeReader(odd)(2), /no entry at byte 2 of \.debug_info/);
   assert.deepEqual(typeReader(odd)(undefined), { kind: "void", name: "void", size: 0 });
 });
+
+test("units one after another: references from each unit's start, the 64-bit format, strings and addresses by index from the bases", () => {
+  // One abbreviation table for both units: a unit with children, whose
+  // entries name a type by references of every size.
+  const abbrev = new Uint8Array([
+    1, 0x11, 1, 0x03, 0x1a, 0x11, 0x2c, 0, 0, // a unit: its name by a strx, its address by an addrx4
+    2, 0x34, 0, 0x49, 0x11, 0x49, 0x12, 0, 0, // a variable: ref1, ref2 (two type attributes, as a check)
+    3, 0x34, 0, 0x49, 0x13, 0x31, 0x14, 0x47, 0x15, 0, 0, // ref4, ref8, ref_udata
+    4, 0x24, 0, 0x03, 0x28, 0, 0, // a base type, named by a strx4
+    0,
+  ]);
+  const STR = new Uint8Array([...text("int"), ...text("u.cpp")]);
+  const offsets = (wide) => new Uint8Array([...(wide ? u64(0) : u32(0)), ...(wide ? u64(0) : u32(0)), ...(wide ? [...u64(4), ...u64(0)] : [...u32(4), ...u32(0)])]);
+  const unit = (wide, first) => {
+    // header: length, version 5, type 1, address size, abbreviations' offset
+    const header = [...u16(5), 1, wide ? 8 : 4, ...(wide ? u64(0) : u32(0))];
+    const start = (wide ? 12 : 4) + header.length; // where the entries begin, from the unit's start
+    const base = start + 1 + 1 + 4; // the base type: after the unit's entry
+    const body = [
+      ...header,
+      1, 0, 0, 0, 0, 0, // the unit: name index 0 (at the base's default, after the header), address index 0
+      4, 1, 0, 0, 0, // int: name index 1
+      2, base, ...u16(base),
+      3, ...u32(base), ...u64(base), ...uleb(base),
+      0,
+      ...(first ? [0, 0] : []), // padding
+    ];
+    return { bytes: [...(wide ? [0xff, 0xff, 0xff, 0xff, ...u64(body.length)] : u32(body.length)), ...body], base };
+  };
+  const first = unit(false, true);
+  const second = unit(false, false);
+  const units = debugInfo({ info: new Uint8Array([...first.bytes, ...second.bytes]), abbrev, str: STR, strOffsets: offsets(false), addr: new Uint8Array(u32(0x40)) });
+  assert.deepEqual(units.map((u) => u.offset), [0, first.bytes.length]);
+  for (const [k, u] of units.entries()) {
+    const at = u.offset + first.base; // the base type, in .debug_info
+    // (Names by index from the default base, after the offsets' header: index 0 is "u.cpp", 1 "int".)
+    assert.deepEqual(u.root.attributes, { name: "u.cpp", low_pc: 0x40 });
+    const [int, two, three] = u.root.children;
+    assert.deepEqual([int.offset, int.attributes.name], [at, "int"], `unit ${k}`);
+    assert.deepEqual([two.attributes.type, three.attributes], [at, { type: at, abstract_origin: at, specification: at }], `unit ${k}`);
+  }
+  // The 64-bit format: 8-byte offsets, and addresses of 8 bytes.
+  const wide = unit(true, false);
+  const [w] = debugInfo({ info: new Uint8Array(wide.bytes), abbrev, str: STR, strOffsets: offsets(true), addr: new Uint8Array(u64(2 ** 40)) });
+  assert.deepEqual([w.addressSize, w.root.attributes, w.root.children[0].attributes.name, w.root.children[1].attributes.type], [8, { name: "u.cpp", low_pc: 2 ** 40 }, "int", wide.base]);
+  // Children not ended before the unit's end: the unit as it is.
+  assert.deepEqual(debugInfo({ info: info5([3], { version: 4 }), abbrev: new Uint8Array([3, 0x11, 1, 0, 0, 0]) }).at(0).root.children, []);
+  const refused = [
+    [{ info: info5([0], { version: 6 }), abbrev }, /the unit's version is 6/],
+    [{ info: new Uint8Array([...u32(8), ...u16(5), 1, 4, ...u32(abbrev.length)]), abbrev }, new RegExp(`abbreviations are at byte ${abbrev.length}, past`)],
+    [{ info: info5([4, 2, 0, 0, 0]), abbrev, str: STR, strOffsets: offsets(false) }, /a name's index, 2, is past the end of \.debug_str_offsets/],
+    [{ info: info5([1, 0, 0, 0, 0, 0]), abbrev, str: STR, strOffsets: offsets(false), addr: new Uint8Array(2) }, /an address's index, 0, is past the end of \.debug_addr/],
+    [{ info: info5([4, 2, 0, 0, 0]), abbrev, str: new Uint8Array(4), strOffsets: new Uint8Array([...u32(0), ...u32(0), 0, 0, 0, 0, ...u32(0), ...u32(4)]) }, /a name is at byte 4 of \.debug_str, which has 4/],
+  ];
+  for (const [sections, said] of refused) assert.throws(() => debugInfo(sections), (e) => e instanceof FormatError && said.test(e.message), String(said));
+});

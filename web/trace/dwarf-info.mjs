@@ -127,7 +127,7 @@ function unit(reader, sections) {
       const v = value(form, implicit);
       const key = name(ATTRIBUTES, attribute);
       attributes[key] = v;
-      if (v?.late) late.push([attributes, key]);
+      if (v.late) late.push([attributes, key]);
     }
     const found = { offset: at, tag: name(TAGS, shape.tag), attributes, children: [] };
     if (shape.children)
@@ -145,12 +145,16 @@ function unit(reader, sections) {
     const { late: kind, index } = attributes[key];
     if (kind === "string") {
       if (!sections.strOffsets) r.fail("a name is given by its index in .debug_str_offsets, which the module does not have");
-      const at = new Reader(sections.strOffsets, "the .debug_str_offsets section", strBase + index * offsetSize);
-      attributes[key] = stringAt(sections.str, ".debug_str", offsetSize === 8 ? at.u64("an offset") : at.u32("an offset"), r);
+      const at = strBase + index * offsetSize;
+      if (at + offsetSize > sections.strOffsets.length) r.fail(`a name's index, ${index}, is past the end of .debug_str_offsets`);
+      const view = new Reader(sections.strOffsets, "the .debug_str_offsets section", at);
+      attributes[key] = stringAt(sections.str, ".debug_str", offsetSize === 8 ? view.u64("an offset") : view.u32("an offset"), r);
     } else {
       if (!sections.addr) r.fail("an address is given by its index in .debug_addr, which the module does not have");
-      const at = new Reader(sections.addr, "the .debug_addr section", addrBase + index * addressSize);
-      attributes[key] = addressSize === 8 ? at.u64("an address") : at.u32("an address");
+      const at = addrBase + index * addressSize;
+      if (at + addressSize > sections.addr.length) r.fail(`an address's index, ${index}, is past the end of .debug_addr`);
+      const view = new Reader(sections.addr, "the .debug_addr section", at);
+      attributes[key] = addressSize === 8 ? view.u64("an address") : view.u32("an address");
     }
   }
   return { offset, version, addressSize, root };
