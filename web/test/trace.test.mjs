@@ -412,11 +412,14 @@ test("every form a compiler writes, in a version 4 unit; what cannot be read say
   ];
   const abbrev = new Uint8Array([1, 0x34, 0, ...forms.flatMap(([form], k) => [...uleb(0x2000 + k), form]), 0, 0, 0]);
   const entry = [1, ...forms.flatMap(([, bytes]) => bytes)];
-  const [unit] = debugInfo({ info: info5(entry, { version: 4 }), abbrev, str: STR });
+  // (The unit second in its section: a reference is from its own start.)
+  const once = info5(entry, { version: 4 });
+  const [, unit] = debugInfo({ info: new Uint8Array([...once, ...once]), abbrev, str: STR });
   const values = Object.values(unit.root.attributes).map((v) => (v instanceof Uint8Array ? [...v] : v));
+  const from = once.length;
   assert.deepEqual(values, [
     0x99, 7, 0x102, 70000, 2 ** 40, Array(16).fill(1), -1, 300,
-    3, 4, 5, 6, 7, // references, from the unit's start (here 0)
+    from + 3, from + 4, from + 5, from + 6, from + 7, // references
     8, 9, "s", "main", [1, 2], [3], [4], [5], [0x91, 0x08], false, true, 1, 2, 11,
   ]);
   assert.deepEqual(Object.keys(unit.root.attributes).slice(0, 2), ["0x2000", "0x2001"]); // attributes this reader does not name
@@ -585,4 +588,43 @@ test("units one after another: references from each unit's start, the 64-bit for
     [{ info: info5([4, 2, 0, 0, 0]), abbrev, str: new Uint8Array(4), strOffsets: new Uint8Array([...u32(0), ...u32(0), 0, 0, 0, 0, ...u32(0), ...u32(4)]) }, /a name is at byte 4 of \.debug_str, which has 4/],
   ];
   for (const [sections, said] of refused) assert.throws(() => debugInfo(sections), (e) => e instanceof FormatError && said.test(e.message), String(said));
+});
+
+test("types as the trace reads them from any entries: classes and unions, what a struct holds besides its members, arrays of an unknown count", () => {
+  const e = (tag, attributes = {}, children = []) => ({ tag, attributes, children });
+  const entries = new Map([
+    [1, e("base_type", { name: "int", byte_size: 4, encoding: 0x05 })],
+    [2, e("class_type", { name: "Box", byte_size: 4 }, [
+      e("member", { name: "size", type: 1, data_member_location: 0 }),
+      e("member", { name: "count", type: 1, external: true, declaration: true }), // static: not in the object
+      e("member", { name: "shared", type: 1, declaration: true }),
+      e("subprogram", { name: "get" }),
+      e("member", { type: 1 }), // no name, at 0
+    ])],
+    [3, e("union_type", { byte_size: 4 }, [e("member", { name: "i", type: 1 })])],
+    [4, e("enumeration_type", { name: "E", byte_size: 4 }, [e("enumerator", { name: "A", const_value: -1 }), e("subprogram", { name: "f" })])],
+    [5, e("array_type", { type: 1 }, [e("subrange_type", {}), e("subprogram", {})])],
+    [6, e("array_type", { type: 1 }, [e("subrange_type", { lower_bound: 1, upper_bound: 3 })])],
+    [7, e("volatile_type", { type: 1 })],
+    [8, e("unspecified_type", { name: "decltype(nullptr)" })],
+    [9, e("unspecified_type", {})],
+    [10, e("pointer_type", {})],
+    [11, e("base_type", { name: "wchar", byte_size: 4, encoding: 0x20 })],
+    [12, e("enumeration_type", { byte_size: 1, type: 13 }, [])],
+    [13, e("base_type", { name: "unsigned char", byte_size: 1, encoding: 0x08 })],
+    [14, e("enumeration_type", { byte_size: 1, type: 15 }, [])],
+    [15, e("base_type", { name: "signed char", byte_size: 1, encoding: 0x06 })],
+  ]);
+  const describe = typeReader(entries);
+  const box = describe(2);
+  assert.deepEqual([box.kind, box.name, box.members.map((m) => [m.name, m.offset, m.type.name])], ["struct", "Box", [["size", 0, "int"], ["", 0, "int"]]]);
+  assert.deepEqual([describe(3).kind, describe(3).name, describe(3).members.length], ["struct", "(bez nazwy)", 1]);
+  assert.deepEqual([describe(4).signed, [...describe(4).names]], [true, [[-1, "A"]]]);
+  assert.deepEqual([describe(5).name, describe(5).count, describe(5).size], ["int[]", null, 0]);
+  assert.deepEqual([describe(6).name, describe(6).count, describe(6).size], ["int[3]", 3, 12]);
+  assert.deepEqual([describe(7).name, describe(8), describe(9).name], ["volatile int", { kind: "void", name: "decltype(nullptr)", size: 0 }, "void"]);
+  assert.deepEqual([describe(10).name, describe(10).to, describe(10).size], ["void*", null, 4]);
+  assert.deepEqual([describe(11).encoding, describe(12).signed, describe(12).name, describe(14).signed], ["0x20", false, "(bez nazwy)", true]);
+  assert.equal(describe(null).kind, "void");
+  assert.equal(describe(1), describe(1)); // each once
 });

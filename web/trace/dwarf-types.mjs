@@ -41,7 +41,7 @@ export function typeReader(entries) {
     else if (tag === "enumeration_type") {
       const under = a.type === undefined ? null : describe(a.type);
       const names = new Map(entry.children.filter((c) => c.tag === "enumerator").map((c) => [c.attributes.const_value, c.attributes.name]));
-      type = { kind: "enum", name: a.name ?? "(bez nazwy)", size: a.byte_size, signed: under ? under.encoding === "signed" : true, names };
+      type = { kind: "enum", name: a.name ?? "(bez nazwy)", size: a.byte_size, signed: under ? under.encoding.startsWith("signed") : true, names };
     } else if (tag === "pointer_type" || tag === "reference_type" || tag === "rvalue_reference_type") {
       const to = a.type === undefined ? null : describe(a.type);
       const mark = { pointer_type: "*", reference_type: "&", rvalue_reference_type: "&&" }[tag];
