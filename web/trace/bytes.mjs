@@ -93,3 +93,18 @@ export class Reader {
 }
 
 export const utf8 = new TextDecoder();
+
+// The DWARF unit at `reader`'s place, which goes on after it: where it
+// begins, the size of the offsets it holds (4, or 8 in the 64-bit
+// format), and a reader of it alone, from after its length.
+export function dwarfUnit(reader) {
+  const offset = reader.at;
+  let length = reader.u32("a unit's length");
+  let offsetSize = 4;
+  if (length === 0xffffffff) [length, offsetSize] = [reader.u64("a unit's length"), 8];
+  reader.need(length, `the unit at byte ${offset}`);
+  const end = reader.at + length;
+  const unit = new Reader(reader.bytes.subarray(0, end), reader.what, reader.at);
+  reader.at = end;
+  return { offset, offsetSize, r: unit };
+}

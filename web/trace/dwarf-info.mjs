@@ -2,7 +2,7 @@
 // versions 4 and 5): each unit's tree of entries, each with its tag and
 // attributes by name, as a debugger reads the program's functions, their
 // scopes and variables, and their types.
-import { FormatError, Reader } from "./bytes.mjs";
+import { FormatError, Reader, dwarfUnit } from "./bytes.mjs";
 
 // Stryker disable StringLiteral: the words of errors, which the tests check by example
 
@@ -52,14 +52,7 @@ export function debugInfo({ info, abbrev, str = null, lineStr = null, strOffsets
 }
 
 function unit(reader, sections) {
-  const offset = reader.at;
-  let length = reader.u32("a unit's length");
-  let offsetSize = 4;
-  if (length === 0xffffffff) [length, offsetSize] = [reader.u64("a unit's length"), 8];
-  reader.need(length, `the unit at byte ${offset}`);
-  const end = reader.at + length;
-  const r = new Reader(reader.bytes.subarray(0, end), reader.what, reader.at);
-  reader.at = end;
+  const { offset, offsetSize, r } = dwarfUnit(reader);
   const version = r.u16("the unit's version");
   if (version < 4 || version > 5) r.fail(`the unit's version is ${version}; only versions 4 and 5 are read`);
   const sectionOffset = () => (offsetSize === 8 ? r.u64("an offset") : r.u32("an offset"));

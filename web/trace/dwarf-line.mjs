@@ -2,7 +2,7 @@
 // files and the rows its line program makes, each an address with the line
 // and column of the source it was compiled from, and whether a statement
 // begins there, as a debugger reads them to step line by line.
-import { FormatError, Reader } from "./bytes.mjs";
+import { FormatError, Reader, dwarfUnit } from "./bytes.mjs";
 
 // Stryker disable StringLiteral: the words of errors, which the tests check by example
 
@@ -26,14 +26,7 @@ export function lineTables({ line, lineStr = null, str = null }) {
 }
 
 function unit(reader, strings) {
-  const offset = reader.at;
-  let length = reader.u32("a unit's length");
-  let offsetSize = 4;
-  if (length === 0xffffffff) [length, offsetSize] = [reader.u64("a unit's length"), 8];
-  reader.need(length, `the unit at byte ${offset}`);
-  const end = reader.at + length;
-  const r = new Reader(reader.bytes.subarray(0, end), reader.what, reader.at);
-  reader.at = end;
+  const { offset, offsetSize, r } = dwarfUnit(reader);
   const version = r.u16("the unit's version");
   if (version < 4 || version > 5) r.fail(`the line table's version is ${version}; only versions 4 and 5 are read`);
   if (version === 5) {
