@@ -48,10 +48,8 @@ export class Session {
   active = false; // a run is going
   lastRun = -Infinity; // when the last run ended
   running = Promise.resolve();
-  // The worker client (client.mjs): its name for the session, and how many
-  // pieces the worker has.
+  // The worker client's name for the session (client.mjs).
   id;
-  sent = 0;
 
   constructor(name, id) {
     this.name = name;

@@ -540,7 +540,7 @@ test("units one after another: references from each unit's start, the 64-bit for
   const abbrev = new Uint8Array([
     1, 0x11, 1, 0x03, 0x1a, 0x11, 0x2c, 0, 0, // a unit: its name by a strx, its address by an addrx4
     2, 0x34, 0, 0x49, 0x11, 0x49, 0x12, 0, 0, // a variable: ref1, ref2 (two type attributes, as a check)
-    3, 0x34, 0, 0x49, 0x13, 0x31, 0x14, 0x47, 0x15, 0, 0, // ref4, ref8, ref_udata
+    3, 0x34, 0, 0x49, 0x13, 0x31, 0x14, 0x64, 0x15, 0, 0, // ref4, ref8, ref_udata
     4, 0x24, 0, 0x03, 0x28, 0, 0, // a base type, named by a strx4
     0,
   ]);
@@ -572,7 +572,7 @@ test("units one after another: references from each unit's start, the 64-bit for
     assert.deepEqual(u.root.attributes, { name: "u.cpp", low_pc: 0x40 });
     const [int, two, three] = u.root.children;
     assert.deepEqual([int.offset, int.attributes.name], [at, "int"], `unit ${k}`);
-    assert.deepEqual([two.attributes.type, three.attributes], [at, { type: at, abstract_origin: at, specification: at }], `unit ${k}`);
+    assert.deepEqual([two.attributes.type, three.attributes], [at, { type: at, abstract_origin: at, object_pointer: at }], `unit ${k}`);
   }
   // The 64-bit format: 8-byte offsets, and addresses of 8 bytes.
   const wide = unit(true, false);

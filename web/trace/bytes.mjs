@@ -49,32 +49,26 @@ export class Reader {
   }
   // An unsigned or signed LEB128 number, of at most `bits` bits.
   uleb(field = "a number", bits = 64) {
-    let value = 0n;
-    let shift = 0n;
-    for (;;) {
-      const byte = this.u8(field);
-      value |= BigInt(byte & 0x7f) << shift;
-      shift += 7n;
-      if (!(byte & 0x80)) break;
-      if (shift >= BigInt(Math.ceil(bits / 7) * 7)) this.fail(`${field} is longer than ${bits} bits`);
-    }
+    const { value } = this.#leb(field, bits);
     if (value >= 1n << BigInt(bits) || value > BigInt(Number.MAX_SAFE_INTEGER)) this.fail(`${field} is ${value}, too large`);
     return Number(value);
   }
   sleb(field = "a number") {
+    const { value, shift, last } = this.#leb(field, 64);
+    return Number(last & 0x40 ? value - (1n << shift) : value);
+  }
+  // Its groups of 7 bits, low first, as an unsigned number: with how many
+  // bits they make and the last byte, whose 0x40 is a signed number's sign.
+  #leb(field, bits) {
     let value = 0n;
     let shift = 0n;
     for (;;) {
       const byte = this.u8(field);
       value |= BigInt(byte & 0x7f) << shift;
       shift += 7n;
-      if (!(byte & 0x80)) {
-        if (byte & 0x40) value -= 1n << shift;
-        break;
-      }
-      if (shift >= 70n) this.fail(`${field} is longer than 64 bits`);
+      if (!(byte & 0x80)) return { value, shift, last: byte };
+      if (shift >= BigInt(Math.ceil(bits / 7) * 7)) this.fail(`${field} is longer than ${bits} bits`);
     }
-    return Number(value);
   }
   take(count, field = "bytes") {
     this.need(count, field);
