@@ -17,6 +17,7 @@ import { wasmSections } from "../trace/wasm-sections.mjs";
 import { lineTables } from "../trace/dwarf-line.mjs";
 import { debugInfo } from "../trace/dwarf-info.mjs";
 import { typeReader } from "../trace/dwarf-types.mjs";
+import { instructions, rewriteModule, wasmFunctions } from "../trace/wasm-code.mjs";
 
 const PROGRAM = `#include <iostream>
 int calls = 0;
@@ -195,8 +196,8 @@ test("a module or a table that cannot be read says what and where", () => {
   // A module's sections: where each one's content is.
   const { sections, custom: named, code } = wasmSections(module(custom(".debug_line", [7, 8]), [10, 1, 0]));
   assert.deepEqual(sections, [
-    { id: 0, name: ".debug_line", start: 22, end: 24 },
-    { id: 10, name: "code", start: 26, end: 27 },
+    { id: 0, name: ".debug_line", header: 8, start: 22, end: 24 },
+    { id: 10, name: "code", header: 24, start: 26, end: 27 },
   ]);
   assert.deepEqual([...named(".debug_line")], [7, 8]);
   assert.equal(code.start, 26);
@@ -627,4 +628,33 @@ test("types as the trace reads them from any entries: classes and unions, what a
   assert.deepEqual([describe(11).encoding, describe(12).signed, describe(12).name, describe(14).signed], ["0x20", false, "(bez nazwy)", true]);
   assert.equal(describe(null).kind, "void");
   assert.equal(describe(1), describe(1)); // each once
+});
+
+// A module of one function, () → (), whose body's instructions are `code`.
+const oneFunction = (code) => {
+  const body = [0, ...code];
+  const section = (id, bytes) => [id, bytes.length, ...bytes];
+  return Uint8Array.from([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0, ...section(1, [1, 0x60, 0, 0]), ...section(3, [1, 0]), ...section(10, [1, body.length, ...body])]);
+};
+
+test("a function's instructions read one by one, code put in before any of them, a body's size made to fit; an opcode not known named", async () => {
+  const module = await compile(["-g"]);
+  const layout = wasmFunctions(module);
+  const insertions = [];
+  for (const body of layout.bodies) for (const { at } of instructions(module, body, layout.codeStart)) insertions.push({ at, code: Uint8Array.of(0x01) }); // nop
+  const rewritten = rewriteModule(module, insertions, (name) => name.startsWith(".debug_"));
+  assert.ok(WebAssembly.validate(rewritten));
+  assert.equal(wasmSections(rewritten).custom(".debug_info"), null);
+  const again = wasmFunctions(rewritten);
+  assert.equal(again.bodies.length, layout.bodies.length);
+  assert.equal(again.bodies.reduce((n, body) => n + [...instructions(rewritten, body, again.codeStart)].length, 0), 2 * insertions.length);
+
+  const small = oneFunction([0x41, 0x7f, 0x1a, 0x0b]); // i32.const -1, drop, end
+  const { bodies, codeStart } = wasmFunctions(small);
+  assert.deepEqual([...instructions(small, bodies[0], codeStart)].map(({ at, op }) => [at, op]), [[3, 0x41], [5, 0x1a], [6, 0x0b]]);
+  assert.ok(WebAssembly.validate(rewriteModule(small, [{ at: 5, code: Uint8Array.of(0x41, 2, 0x1a) }])));
+  const unknown = oneFunction([0xfd, 0x0c, 0x0b]);
+  assert.throws(() => [...instructions(unknown, wasmFunctions(unknown).bodies[0], wasmFunctions(unknown).codeStart)], (e) => e instanceof FormatError && /opcode 0xfd at offset 3 of the code is not one the trace knows/.test(e.message));
+  assert.throws(() => rewriteModule(small, [{ at: 2, code: Uint8Array.of(1) }]), (e) => e instanceof FormatError && /before the instructions of function 0 begin/.test(e.message));
+  assert.throws(() => wasmFunctions(small.subarray(0, small.length - 2)), FormatError);
 });

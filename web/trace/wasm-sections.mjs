@@ -9,9 +9,9 @@ import { FormatError, Reader, utf8 } from "./bytes.mjs";
 const NAMES = ["custom", "type", "import", "function", "table", "memory", "global", "export", "start", "element", "code", "data", "data count", "tag"];
 
 // `bytes`: the module, a Uint8Array. Returns { sections: [{ id, name,
-// start, end }], custom(name), code }: `custom(name)` is the content of the
-// custom section of that name (a Uint8Array) or null, and `code` the code
-// section, or null.
+// header (where its id is), start, end }], custom(name), code }:
+// `custom(name)` is the content of the custom section of that name (a
+// Uint8Array) or null, and `code` the code section, or null.
 export function wasmSections(bytes) {
   const reader = new Reader(bytes, "the module");
   const magic = reader.left >= 4 ? reader.u32() : null;
@@ -20,6 +20,7 @@ export function wasmSections(bytes) {
   if (version !== 1) reader.fail(`its version is ${version}, not 1`);
   const sections = [];
   while (reader.left > 0) {
+    const header = reader.at;
     const id = reader.u8("a section's id");
     if (id >= NAMES.length) reader.fail(`a section's id is ${id}, unknown`);
     const size = reader.uleb(`the size of a ${NAMES[id]} section`, 32);
@@ -31,7 +32,7 @@ export function wasmSections(bytes) {
       name = utf8.decode(inner.take(inner.uleb("a custom section's name's length", 32), "a custom section's name"));
       reader.at = inner.at;
     }
-    sections.push({ id, name, start: reader.at, end });
+    sections.push({ id, name, header, start: reader.at, end });
     reader.at = end;
   }
   const find = (test) => sections.find(test) ?? null;
