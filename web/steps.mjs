@@ -176,7 +176,7 @@ const word = ({ view }, address) => (address + 4 <= view.byteLength ? view.getUi
 
 // The text of a row of a variable at `address`; "?" where it is not in
 // memory. `texts` keeps the text of the bits last read for each row.
-function textOf(memory, address, row, texts) {
+export function textOf(memory, address, row, texts) {
   if (row.kind === "more") return "…";
   const at = address + row.offset;
   if (address === 0 || at + Math.max(row.bits / 8, 1) > memory.view.byteLength) return "?";

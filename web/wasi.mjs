@@ -97,29 +97,19 @@ const calls = {
 const EMPTY = new Uint8Array(0);
 const nosys = () => NOSYS;
 
-// The line trace (cmake/line-trace.cmake): a traced program calls these
-// where a function of it starts, at each line it reaches, and where a
-// function returns; at the last two with its output so far flushed and the
-// count of the bytes it has read but not yet taken. The memory is as the
-// line finds it.
-const trace = {
-  enter(id, locals, globals) {
-    run.enter?.(id, locals, globals, run.memoryNow);
-  },
-  step(line, locals, unread) {
-    run.step?.(line, locals, unread, run.memoryNow);
-  },
-  leave(line, locals, unread) {
-    run.leave?.(line, locals, unread, run.memoryNow);
-  },
-};
+// The trace: a traced program calls these where a function of it starts,
+// at each line it reaches, and where a function returns (web/steps.mjs and
+// web/trace/table.mjs say with what); each is passed on to the run's
+// callback of its name, with the memory as the call finds it.
+const TRACE_CALLS = ["enter", "step", "leave", "leave_i32", "leave_i64", "leave_f32", "leave_f64"];
+const trace = Object.fromEntries(TRACE_CALLS.map((name) => [name, (...args) => run.trace[name]?.(...args, run.memoryNow)]));
 
 // A fresh instance of the compiled module, with these calls as its imports.
 export function instantiate(module) {
   const wasi = {};
   const imports = { wasi_snapshot_preview1: wasi };
   for (const { module: from, name: call } of WebAssembly.Module.imports(module)) {
-    if (from === "trace" && Object.hasOwn(trace, call)) imports.trace = trace;
+    if (from === "trace" && TRACE_CALLS.includes(call)) imports.trace = trace;
     else if (from === "wasi_snapshot_preview1") wasi[call] = calls[call] ?? nosys;
     else throw new Error(`the program imports ${from}.${call}`);
   }
@@ -146,14 +136,14 @@ export function instantiate(module) {
 //     are not in memory), good until the callback returns.
 //   instance: a fresh instance of the module from `instantiate`, made
 //     ahead of the run (a run then starts at once); by default, one made now.
-export async function runProgram(module, name, { read, write, enter, step, leave }, instance = instantiate(module)) {
+export async function runProgram(module, name, { read, write, ...trace }, instance = instantiate(module)) {
   instance = await instance;
   const program = instance.exports[name];
   if (typeof program !== "function" || name.startsWith("_") || name === "memory")
     throw new Error(`the module holds no program ${name}`);
   const memory = instance.exports.memory;
   const { _trace_string_data: data, _trace_string_size: size } = instance.exports;
-  run = { memory, read, write, enter, step, leave, bytes: new Uint8Array(memory.buffer), view: new DataView(memory.buffer) };
+  run = { memory, read, write, trace, bytes: new Uint8Array(memory.buffer), view: new DataView(memory.buffer) };
   run.memoryNow = {
     get view() {
       return views();

@@ -19,7 +19,7 @@ const ATTRIBUTES = {
   0x02: "location", 0x03: "name", 0x0b: "byte_size", 0x10: "stmt_list", 0x11: "low_pc", 0x12: "high_pc",
   0x13: "language", 0x1b: "comp_dir", 0x1c: "const_value", 0x20: "inline", 0x22: "lower_bound", 0x25: "producer",
   0x2f: "upper_bound", 0x31: "abstract_origin", 0x37: "count", 0x38: "data_member_location", 0x3a: "decl_file",
-  0x3b: "decl_line", 0x3c: "declaration", 0x3e: "encoding", 0x3f: "external", 0x40: "frame_base",
+  0x34: "artificial", 0x3b: "decl_line", 0x3c: "declaration", 0x3e: "encoding", 0x3f: "external", 0x40: "frame_base",
   0x49: "type", 0x55: "ranges", 0x64: "object_pointer", 0x6e: "linkage_name", 0x72: "str_offsets_base", 0x73: "addr_base",
   0x74: "rnglists_base", 0x87: "noreturn", 0x8a: "defaulted",
 };

@@ -1,0 +1,47 @@
+// Programs built into one traced WebAssembly module with the pinned
+// compiler (@yowasp/clang, which runs wherever Node.js or a browser runs),
+// as toybox and BusyBox put many commands into one binary: one libc++ for
+// all. Each has an export, named after it, which runs it as a process
+// runs: main, then exit with what main returned, which flushes the output. The module is a reactor: its runtime
+// calls _initialize (the constructors), then one export, on a fresh
+// instance for each run (web/wasi.mjs). Built at -O0 with debug
+// information, which web/trace/instrument.mjs reads to put the trace in.
+
+// Stryker disable StringLiteral: the compiler's flags and the unit's text, which the runs check
+
+export const FLAGS = ["-std=c++17", "-O0", "-g", "-fno-exceptions", "-mno-red-zone", "-mexec-model=reactor", "-Wl,--stack-first", "-Wl,-z,stack-size=8388608"];
+
+// The units that build the programs `names` (each with its source in
+// `sources[name]`), as a tree of files by name: each <name>/main.cpp as it is, in a unit
+// of its own that names its main <name>_main (still the program's main,
+// which returns 0 where it falls off its end); one that exports each
+// program; and the trace's runtime.
+export function units(names, sources, runtime) {
+  const files = { "runtime.cpp": runtime };
+  const exported = ["// The programs' exports: made by the build, not to be edited.", "#include <cstdlib>", "", 'extern "C" {'];
+  for (const name of names) {
+    if (!/^[A-Za-z_][A-Za-z0-9_]*$/.test(name)) throw new Error(`a program's name must be a C++ name, and ${name} is not`);
+    // main() or main(argc, argv), with the program's name as argv[0].
+    const bare = /\bmain\s*\(\s*(void\s*)?\)/.test(sources[name]);
+    const signature = bare ? "int main()" : "int main(int, char **)";
+    files[name] = { "main.cpp": sources[name] };
+    files[`${name}.cpp`] = `${signature} __asm__("${name}_main");\n#include "${name}/main.cpp"\n`;
+    exported.push(
+      bare ? `int ${name}_main();` : `int ${name}_main(int, char **);`,
+      `__attribute__((export_name("${name}"))) void run_${name}()`,
+      "{",
+      ...(bare ? [`    std::exit(${name}_main());`] : [`    static char name[] = "${name}";`, "    char *arguments[] = {name, nullptr};", `    std::exit(${name}_main(1, arguments));`]),
+      "}",
+    );
+  }
+  exported.push("}", "");
+  files["exports.cpp"] = exported.join("\n");
+  return files;
+}
+
+// The program a source file of the module is the source of, by its path
+// ("sidekind/main.cpp", as the debug information names it), or null.
+export const programOf = (names) => (path) => {
+  const found = /(?:^|\/)([^/]+)\/main\.cpp$/.exec(path);
+  return found && names.includes(found[1]) ? found[1] : null;
+};

@@ -1,0 +1,247 @@
+// A program built with debug information (-O0 -g), made to report where it
+// is as a debugger would see it: from its DWARF line table and entries,
+// the trace finds the program's own functions (those whose code comes from
+// a program's source, never the library's), the rows where their
+// statements begin, and their variables; it puts into the WebAssembly
+// code, before each of those rows, a call that says which it is, where a
+// function begins (after its prologue, with its frame's base) a call that
+// says so, and where it returns one that hands on what it returns. The
+// calls go to functions of the trace's runtime linked into the module,
+// which pass them on to the page. What the page needs to show the steps is
+// the table (web/trace/table.mjs) made beside the new module, which keeps
+// no debug information: its addresses would no longer be true.
+import { FormatError } from "./bytes.mjs";
+import { wasmSections } from "./wasm-sections.mjs";
+import { lineTables } from "./dwarf-line.mjs";
+import { debugInfo } from "./dwarf-info.mjs";
+import { typeReader } from "./dwarf-types.mjs";
+import { concat, instructions, readUleb, rewriteModule, sleb, uleb, wasmFunctions } from "./wasm-code.mjs";
+import { TABLE_VERSION, rowsOf } from "./table.mjs";
+
+// Stryker disable StringLiteral: the words of errors, which the tests check by example
+
+// The runtime's functions the new code calls, by their export names.
+export const HOOKS = {
+  enter: "_trace_enter", // (function, frame base)
+  step: "_trace_step", // (site)
+  leave: "_trace_leave", // (function)
+  i32: "_trace_leave_i32", // (value, function) → value
+  i64: "_trace_leave_i64",
+  f32: "_trace_leave_f32",
+  f64: "_trace_leave_f64",
+};
+
+// What goes first where several are put at one place.
+const ORDER = { locals: 0, save: 1, guard: 2, enter: 3, step: 4, leave: 5 };
+const VALUE_CODES = { i32: 0x7f, i64: 0x7e, f32: 0x7d, f64: 0x7c, v128: 0x7b, funcref: 0x70, externref: 0x6f };
+
+const OP = { globalSet: 0x24, localSet: 0x21, block: 0x02, loop: 0x03, else: 0x05, end: 0x0b, return: 0x0f, call: 0x10, i32const: 0x41, localGet: 0x20, globalGet: 0x23 };
+
+// `bytes`: the module; `programOf(path)`: the program a source file is
+// the source of ("sidekind" for "sidekind/main.cpp"), or null for any other
+// (the library's headers). Returns { module (the new module's bytes), table
+// (web/trace/table.mjs), refused: [{ program, path, line, why }] (the
+// variables the trace cannot show, each left out of the table) }.
+export function instrument(bytes, programOf) {
+  const sections = wasmSections(bytes);
+  const section = (name) => sections.custom(name);
+  const lines = lineTables({ line: section(".debug_line"), lineStr: section(".debug_line_str"), str: section(".debug_str") });
+  const units = debugInfo({
+    info: section(".debug_info"),
+    abbrev: section(".debug_abbrev"),
+    str: section(".debug_str"),
+    lineStr: section(".debug_line_str"),
+    strOffsets: section(".debug_str_offsets"),
+    addr: section(".debug_addr"),
+  });
+  const entries = new Map();
+  const index = (entry) => {
+    entries.set(entry.offset, entry);
+    entry.children.forEach(index);
+  };
+  units.forEach((unit) => index(unit.root));
+  const typeOf = typeReader(entries);
+  const code = wasmFunctions(bytes);
+  const hooks = Object.fromEntries(
+    Object.entries(HOOKS).map(([key, name]) => {
+      const hook = code.exports.get(name);
+      if (!hook || hook.kind !== 0) throw new FormatError(`the module does not export the trace's function ${name}: it was linked without the trace's runtime`);
+      return [key, hook.index];
+    }),
+  );
+  const bodyAt = new Map(code.bodies.map((body) => [body.start, body]));
+
+  const table = { version: TABLE_VERSION, programs: {}, functions: [], sites: [] };
+  const refused = [];
+  const insertions = [];
+  const programEntry = (name) => (table.programs[name] ??= { globals: [], functions: [] });
+
+  for (const unit of units) {
+    const lineTable = lines.find((t) => t.offset === unit.root.attributes.stmt_list);
+    if (!lineTable) continue;
+    const pathOf = (file) => {
+      const entry = lineTable.files[file];
+      if (!entry) return null;
+      return entry.directory && !entry.name.startsWith("/") ? `${entry.directory}/${entry.name}` : entry.name;
+    };
+    const programs = lineTable.files.map((_, file) => {
+      const path = pathOf(file);
+      return path === null ? null : programOf(path);
+    });
+    const own = (file) => programs[file] ?? null;
+    const variableOf = (entry, program, where) => {
+      const a = entry.attributes;
+      if (!a.name || a.artificial) return null; // (`this`)
+      const location = a.location;
+      let at;
+      if (location instanceof Uint8Array && location[0] === 0x91) at = { frame: signed(location.subarray(1)) };
+      else if (location instanceof Uint8Array && location[0] === 0x03 && location.length === 5) at = { address: new DataView(location.buffer, location.byteOffset + 1, 4).getUint32(0, true) };
+      else return null; // optimised away, or a constant
+      const shown = rowsOf(typeOf(a.type), a.name);
+      if (shown.why) {
+        refused.push({ program, path: pathOf(a.decl_file), line: a.decl_line ?? 0, name: a.name, why: shown.why });
+        return null;
+      }
+      return { name: a.name, type: shown.type, line: a.decl_line ?? 0, ...at, ...(shown.indirect && { indirect: true }), rows: shown.rows, ...where };
+    };
+
+    // The program-wide variables: the unit's, and its namespaces'.
+    const globalsIn = (entry) => {
+      for (const child of entry.children) {
+        if (child.tag === "namespace") globalsIn(child);
+        if (child.tag !== "variable") continue;
+        const program = own(child.attributes.decl_file);
+        if (!program) continue;
+        const variable = variableOf(child, program, {});
+        if (variable?.address !== undefined) programEntry(program).globals.push(variable);
+      }
+    };
+    globalsIn(unit.root);
+
+    const functionsIn = (entry) => {
+      for (const child of entry.children) {
+        if (child.tag === "namespace" || child.tag === "structure_type" || child.tag === "class_type") functionsIn(child);
+        if (child.tag === "subprogram" && child.attributes.low_pc !== undefined) traceFunction(child);
+      }
+    };
+    const traceFunction = (entry) => {
+      const a = entry.attributes;
+      const low = a.low_pc;
+      const high = low + a.high_pc; // (a length, as DWARF 4 and 5 compilers write it)
+      const rows = lineTable.rows.filter((row) => row.address >= low && row.address < high && !row.endSequence);
+      const program = rows.length ? own(rows[0].file) : null;
+      if (!program) return;
+      const body = bodyAt.get(low);
+      if (!body) throw new FormatError(`the function ${nameOf(entry, entries)} begins at offset ${low} of the code, where no function's body begins`);
+      const base = frameBase(a.frame_base, nameOf(entry, entries));
+      // Where the prologue ends: at the row that says so, or else at the
+      // first row past the function's first.
+      const entryRow = rows.find((row) => row.prologueEnd) ?? rows.find((row) => row.address > low);
+      if (!entryRow) return;
+      const id = table.functions.length;
+      const declaration = entries.get(a["0x47"]) ?? entry;
+      const name = a.name ?? declaration.attributes.name ?? "?";
+      const fn = { id, name, program, line: a.decl_line ?? declaration.attributes.decl_line ?? rows[0].line, main: name === "main" || name === `${program}_main`, variables: [], sites: [] };
+      table.functions.push(fn);
+      programEntry(program).functions.push(id);
+
+      // The statements' rows, one an address (the last row given there),
+      // from where the prologue ends; of those a row only a block's end
+      // or beginning separates from the next, none.
+      const starts = new Map();
+      for (const row of rows) if (row.isStmt && row.line !== 0 && row.address >= entryRow.address && own(row.file) === program) starts.set(row.address, row);
+      const ops = [...instructions(bytes, body, code.codeStart)];
+      const opAt = new Map(ops.map((op, k) => [op.at, k]));
+      const placed = new Map();
+      for (const [address, row] of [...starts].sort(([x], [y]) => x - y)) {
+        let k = opAt.get(address);
+        if (k === undefined) throw new FormatError(`the line table puts line ${row.line} at offset ${address} of the code, inside an instruction of ${name}`);
+        // A branch to a loop goes on after its `loop`, and one out of a
+        // block after its `end`: there the row's code begins.
+        while (k < ops.length - 1 && [OP.block, OP.loop, OP.end, OP.else].includes(ops[k].op)) k++;
+        placed.set(ops[k].at, row);
+      }
+      for (const [at, row] of placed) {
+        const site = table.sites.length;
+        table.sites.push({ function: id, line: row.line, address: row.address });
+        fn.sites.push(site);
+        insertions.push({ at, code: concat([Uint8Array.of(OP.i32const), sleb(site), Uint8Array.of(OP.call), uleb(hooks.step)]), order: ORDER.step });
+      }
+      fn.sites.sort((x, y) => table.sites[x].address - table.sites[y].address);
+      insertions.push({ at: entryRow.address, code: concat([Uint8Array.of(OP.i32const), sleb(id), base, Uint8Array.of(OP.call), uleb(hooks.enter)]), order: ORDER.enter });
+      // A function that calls none keeps its frame below the stack
+      // pointer, where the trace's calls would overwrite it: in it the
+      // pointer is moved below the frame where it begins, and put back
+      // where it returns.
+      const [first] = ops;
+      const stackPointer = first?.op === OP.globalGet ? readUleb(bytes, code.codeStart + first.at + 1) : null;
+      const leaf =
+        base[0] === OP.localGet && stackPointer !== null && !ops.some((op) => op.op === OP.globalSet && readUleb(bytes, code.codeStart + op.at + 1) === stackPointer);
+      let restore = new Uint8Array(0);
+      if (leaf) {
+        const saved = body.type.params.length + body.locals.reduce((sum, [count]) => sum + count, 0);
+        const locals = [...body.locals, [1, "i32"]];
+        insertions.push({ at: body.start, skip: body.code - body.start, code: concat([uleb(locals.length), ...locals.map(([count, type]) => concat([uleb(count), Uint8Array.of(VALUE_CODES[type])]))]), order: ORDER.locals });
+        insertions.push({ at: body.code, code: concat([Uint8Array.of(OP.globalGet), uleb(stackPointer), Uint8Array.of(OP.localSet), uleb(saved)]), order: ORDER.save });
+        insertions.push({ at: entryRow.address, code: concat([base, Uint8Array.of(OP.globalSet), uleb(stackPointer)]), order: ORDER.guard });
+        restore = concat([Uint8Array.of(OP.localGet), uleb(saved), Uint8Array.of(OP.globalSet), uleb(stackPointer)]);
+      }
+      const result = body.type.results;
+      if (result.length > 1) throw new FormatError(`${name} returns ${result.length} values; the trace knows functions that return one or none`);
+      const leave = concat([restore, Uint8Array.of(OP.i32const), sleb(id), Uint8Array.of(OP.call), uleb(result.length ? hooks[result[0]] : hooks.leave)]);
+      if (result.length && hooks[result[0]] === undefined) throw new FormatError(`${name} returns a ${result[0]}, which the trace cannot hand on`);
+      for (const op of ops) if (op.op === OP.return || op.end === body.end) insertions.push({ at: op.at, code: leave, order: ORDER.leave });
+
+      // Its variables, each with the sites where it is in scope: its
+      // block's, from its declaration's line on.
+      const siteRange = (from, to) => fn.sites.filter((s) => table.sites[s].address >= from && table.sites[s].address < to);
+      const variablesIn = (scope, from, to) => {
+        for (const child of scope.children) {
+          if (child.tag === "formal_parameter" || child.tag === "variable") {
+            const variable = variableOf(child, program, { parameter: child.tag === "formal_parameter" });
+            if (variable) fn.variables.push({ ...variable, sites: siteRange(from, to) });
+          } else if (child.tag === "lexical_block") {
+            const b = child.attributes;
+            if (b.low_pc !== undefined && b.high_pc !== undefined) variablesIn(child, b.low_pc, b.low_pc + b.high_pc);
+            else variablesIn(child, from, to);
+          }
+        }
+      };
+      variablesIn(entry, low, high);
+    };
+    functionsIn(unit.root);
+  }
+
+  insertions.sort((x, y) => x.at - y.at || x.order - y.order);
+  const module = rewriteModule(bytes, insertions, (name) => name.startsWith(".debug_") || name === "external_debug_info");
+  return { module, table, refused };
+}
+
+// A frame's base, as the code reads it, from DW_AT_frame_base: a local or
+// a global of the function (DW_OP_WASM_location), its value the address.
+function frameBase(expression, name) {
+  if (!(expression instanceof Uint8Array) || expression[0] !== 0xed) throw new FormatError(`the frame base of ${name} is not in a local or a global`);
+  const kind = expression[1];
+  if (kind === 0 || kind === 1) {
+    let end = 2;
+    while (expression[end] & 0x80) end++;
+    return concat([Uint8Array.of(kind === 0 ? OP.localGet : OP.globalGet), expression.subarray(2, end + 1)]);
+  }
+  if (kind === 3) return concat([Uint8Array.of(OP.globalGet), uleb(new DataView(expression.buffer, expression.byteOffset + 2, 4).getUint32(0, true))]);
+  throw new FormatError(`the frame base of ${name} is of kind ${kind}, not a local or a global`);
+}
+
+function signed(bytes) {
+  let value = 0;
+  let shift = 0;
+  let byte;
+  let k = 0;
+  do {
+    byte = bytes[k++];
+    value += (byte & 0x7f) * 2 ** shift;
+    shift += 7;
+  } while (byte & 0x80);
+  return byte & 0x40 ? value - 2 ** shift : value;
+}
+
+const nameOf = (entry, entries) => entry.attributes.name ?? entries.get(entry.attributes["0x47"])?.attributes.name ?? `at ${entry.offset}`;

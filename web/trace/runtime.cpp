@@ -1,0 +1,88 @@
+// The trace's runtime, linked into a traced module: the functions the
+// code put into a program's own functions calls (web/trace/instrument.mjs),
+// which pass each call on to the page's imports "trace" (web/trace/table.mjs
+// says what each means). Before each step and return, the program's output
+// so far is flushed, so that what it wrote is on the screen, and the page
+// is told how many bytes of input the program has read from the console
+// but not yet taken. The page reads a std::string's text through two more
+// functions, and the stack pointer, after a run has stopped, through a third.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <stdio_ext.h>
+#include <string>
+
+#define IMPORT(name) __attribute__((import_module("trace"), import_name(name)))
+#define EXPORT(name) __attribute__((export_name(name)))
+
+extern "C" {
+IMPORT("enter") void trace_enter(int function, void *frame);
+IMPORT("step") void trace_step(int site, std::size_t unread);
+IMPORT("leave") void trace_leave(int function, std::size_t unread);
+IMPORT("leave_i32") void trace_leave_i32(int function, std::size_t unread, std::int32_t value);
+IMPORT("leave_i64") void trace_leave_i64(int function, std::size_t unread, std::int64_t value);
+IMPORT("leave_f32") void trace_leave_f32(int function, std::size_t unread, float value);
+IMPORT("leave_f64") void trace_leave_f64(int function, std::size_t unread, double value);
+
+static std::size_t unread()
+{
+    std::fflush(stdout);
+    return __freadahead(stdin);
+}
+
+EXPORT("_trace_enter") void enter(int function, void *frame)
+{
+    trace_enter(function, frame);
+}
+
+EXPORT("_trace_step") void step(int site)
+{
+    trace_step(site, unread());
+}
+
+EXPORT("_trace_leave") void leave(int function)
+{
+    trace_leave(function, unread());
+}
+
+EXPORT("_trace_leave_i32") std::int32_t leave_i32(std::int32_t value, int function)
+{
+    trace_leave_i32(function, unread(), value);
+    return value;
+}
+
+EXPORT("_trace_leave_i64") std::int64_t leave_i64(std::int64_t value, int function)
+{
+    trace_leave_i64(function, unread(), value);
+    return value;
+}
+
+EXPORT("_trace_leave_f32") float leave_f32(float value, int function)
+{
+    trace_leave_f32(function, unread(), value);
+    return value;
+}
+
+EXPORT("_trace_leave_f64") double leave_f64(double value, int function)
+{
+    trace_leave_f64(function, unread(), value);
+    return value;
+}
+
+EXPORT("_trace_string_data") const char *string_data(const std::string *text)
+{
+    return text->data();
+}
+
+EXPORT("_trace_string_size") std::size_t string_size(const std::string *text)
+{
+    return text->size();
+}
+
+// The stack pointer as the program left it: below 0 once its stack has run
+// out. (It reads the pointer and stores nothing, so it runs even then.)
+EXPORT("_trace_stack_pointer") std::intptr_t stack_pointer()
+{
+    return reinterpret_cast<std::intptr_t>(__builtin_frame_address(0));
+}
+}
