@@ -101,7 +101,7 @@ const nosys = () => NOSYS;
 // at each line it reaches, and where a function returns (web/steps.mjs and
 // web/trace/table.mjs say with what); each is passed on to the run's
 // callback of its name, with the memory as the call finds it.
-const TRACE_CALLS = ["enter", "step", "leave", "leave_i32", "leave_i64", "leave_f32", "leave_f64"];
+const TRACE_CALLS = ["enter", "place", "step", "leave", "leave_i32", "leave_i64", "leave_f32", "leave_f64"];
 const trace = Object.fromEntries(TRACE_CALLS.map((name) => [name, (...args) => run.trace[name]?.(...args, run.memoryNow)]));
 
 // A fresh instance of the compiled module, with these calls as its imports.

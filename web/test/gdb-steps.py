@@ -1,7 +1,10 @@
 # Steps a program built natively at -O0 -g with gdb's `step`, from main to
 # its end, and prints each stop in the program's own main.cpp as
 # "STOP <depth> <function> <line>", its depth the count of the program's
-# own calls it is in. The library's code is stepped over, as the page does.
+# own calls it is in, then the values of its call's variables as
+# "VALUE <row> <value>", a row a number, a bool or a char (its code), by
+# the names the page gives them (`p.x`, `t[1][2]`), a reference as what it
+# refers to. The library's code is stepped over, as the page does.
 #
 #   INPUT=<file> OUTPUT=<file> gdb -q -batch -x gdb-steps.py <program>
 import os
@@ -19,6 +22,38 @@ def own(frame):
     return sal.symtab is not None and sal.symtab.filename.endswith("main.cpp")
 
 
+def rows(name, value):
+    kind = value.type.strip_typedefs()
+    if kind.code == gdb.TYPE_CODE_REF:
+        yield from rows(name, value.referenced_value())
+    elif kind.code == gdb.TYPE_CODE_ARRAY:
+        low, high = kind.range()
+        for i in range(low, high + 1):
+            yield from rows("%s[%d]" % (name, i), value[i])
+    elif kind.code == gdb.TYPE_CODE_STRUCT and not kind.name.startswith("std::"):
+        for field in kind.fields():
+            if not field.is_base_class and field.bitpos is not None:
+                yield from rows("%s.%s" % (name, field.name), value[field.name])
+    elif kind.code == gdb.TYPE_CODE_BOOL:
+        yield name, "true" if bool(value) else "false"
+    elif kind.code in (gdb.TYPE_CODE_INT, gdb.TYPE_CODE_CHAR):
+        yield name, str(int(value))
+
+
+def values(frame):
+    seen = set()
+    block = frame.block()
+    while block is not None:
+        for symbol in block:
+            if (symbol.is_variable or symbol.is_argument) and symbol.name not in seen:
+                seen.add(symbol.name)
+                for name, value in rows(symbol.name, symbol.value(frame)):
+                    print("VALUE %s %s" % (name, value))
+        if block.function is not None:
+            break
+        block = block.superblock
+
+
 while True:
     try:
         frame = gdb.selected_frame()
@@ -33,6 +68,7 @@ while True:
         break  # back in the C library, past main
     if own(stack[0]):
         print("STOP %d %s %d" % (depth, stack[0].name(), stack[0].find_sal().line))
+        values(stack[0])
     try:
         gdb.execute("step", to_string=True)
     except gdb.error:

@@ -3,8 +3,10 @@
 // their input) built with the pinned compiler into one traced module, each
 // run with its steps recorded, and each built natively with clang at -O0
 // -g and stepped with gdb's `step` (test/gdb-steps.py). Every stop must be
-// the same, in the same order: the function, how deep, the line; and the
-// run must write and exit as the native program does.
+// the same, in the same order: the function, how deep, the line, and the
+// values of its call's variables that gdb and the page both show (gdb
+// shows whatever memory holds where the page shows "?": those are left
+// out); and the run must write and exit as the native program does.
 //
 //   node --test test/gdb.test.mjs
 import { test } from "node:test";
@@ -16,7 +18,9 @@ import { join } from "node:path";
 import { runClang } from "@yowasp/clang";
 import { FLAGS, programOf, units } from "../trace/compile.mjs";
 import { instrument } from "../trace/instrument.mjs";
-import { recordTrace } from "../trace/record.mjs";
+import { recordSteps } from "../trace/record.mjs";
+import { shapeOf } from "../steps.mjs";
+import { showValue } from "../values.mjs";
 import { runProgram } from "../wasi.mjs";
 
 const folder = new URL("steps/", import.meta.url).pathname;
@@ -37,10 +41,15 @@ async function traced() {
   return { module: await WebAssembly.compile(module), table, refused };
 }
 
+// Of each step, "<depth> <function> <line>", and its call's rows by name:
+// their values as gdb prints them (a char by its code), where they are
+// given and gdb shows them too.
 async function pageRun({ module, table }, name) {
   let input = readFileSync(inputOf(name));
   const out = [];
-  const record = recordTrace(table, name, {
+  const program = table.programs[name];
+  const { functions } = shapeOf(program);
+  const record = recordSteps(program, {
     read(max) {
       const bytes = input.subarray(0, max);
       input = input.subarray(bytes.length);
@@ -48,8 +57,13 @@ async function pageRun({ module, table }, name) {
     },
     write: (bytes) => out.push(Buffer.from(bytes)),
   });
-  const status = await runProgram(module, name, record.hooks);
-  const stops = record.steps.map((step) => `${step.frames.length} ${step.frames.at(-1).name} ${step.line}`);
+  const status = await runProgram(module, name, record.callbacks);
+  const stops = record.steps.map((step) => {
+    const { id, values } = step.frames.at(-1);
+    const fn = functions.get(id);
+    const rows = new Map(fn.rows.flatMap((row, j) => (values[j] === null ? [] : [[row.name, { kind: row.kind, value: values[j] }]])));
+    return { stop: `${step.frames.length} ${fn.name} ${step.line}`, rows };
+  });
   return { status, output: Buffer.concat(out).toString("latin1"), stops };
 }
 
@@ -62,7 +76,10 @@ function nativeRun(dir, name) {
     encoding: "utf8",
     env: { ...process.env, INPUT: inputOf(name), OUTPUT: "/dev/null" },
   });
-  const stops = Array.from(stepped.stdout.matchAll(/^STOP (\d+) (\S+) (\d+)$/gm), ([, depth, fn, line]) => `${depth} ${fn.replace(/\(.*$/, "")} ${line}`);
+  const stops = [];
+  for (const [, depth, fn, line, row, value] of stepped.stdout.matchAll(/^(?:STOP (\d+) (\S+) (\d+)|VALUE (\S+) (\S+))$/gm))
+    if (depth) stops.push({ stop: `${depth} ${fn.replace(/\(.*$/, "")} ${line}`, rows: new Map() });
+    else stops.at(-1).rows.set(row, value);
   return { status: run.status, output: run.stdout, stops };
 }
 
@@ -70,44 +87,84 @@ function nativeRun(dir, name) {
 let built = null;
 const module = () => (built ??= traced());
 
-test("values as the steps show them: none before a value is given, a reference as what it refers to, what a call returns", async () => {
+test("values as the steps show them: none before a value is given, a reference as what it refers to, a pointer as what it points at, a string's text, a vector's elements, what a call returns", async () => {
   const { module: compiled, table } = await module();
-  const steps = async (name) => {
-    const record = recordTrace(table, name, { read: () => new Uint8Array(), write() {} });
-    await runProgram(compiled, name, record.hooks);
-    return record.steps;
+  const steps = async (name, input = "") => {
+    let bytes = new TextEncoder().encode(input);
+    const program = table.programs[name];
+    const record = recordSteps(program, {
+      read(max) {
+        const part = bytes.subarray(0, max);
+        bytes = bytes.subarray(part.length);
+        return part;
+      },
+      write() {},
+    });
+    await runProgram(compiled, name, record.callbacks);
+    const { functions } = shapeOf(program);
+    // Of each step: its line, its call's function, and its rows shown.
+    return record.steps.map((step) => {
+      const { id, values } = step.frames.at(-1);
+      const fn = functions.get(id);
+      return { ...step, fn: fn.name, shown: fn.rows.flatMap((row, j) => (values[j] === null ? [] : [`${row.name}=${values[j]}`])).join(" ") };
+    });
   };
-  const values = (step) => step.frames.at(-1).values.map((rows) => rows && rows.join(" "));
   const record = await steps("record");
-  // main's start, never and end: each "?" till it is given a value, and
-  // shown from its declaration on; the global moves, 0 till moved() adds 1.
-  assert.deepEqual(record.map((step) => [step.line, step.frames.at(-1).name]), [[19, "main"], [21, "main"], [12, "moved"], [13, "moved"], [14, "moved"], [22, "main"], [23, "main"], [26, "main"]]);
-  assert.deepEqual(values(record[0]), ["? ?", null, null]);
-  assert.deepEqual(values(record[1]), ["1 2", "?", "? ?"]);
-  assert.deepEqual(values(record.at(-1)), ["1 2", "?", "4 2"]);
-  assert.deepEqual(record.map((step) => step.values.join()), ["0", "0", "0", "1", "1", "1", "1", "1"]);
-  assert.equal(record.at(-1).returns, 3);
+  assert.deepEqual(
+    record.map(({ line, fn, shown, values }) => `${line} ${fn}: ${shown} | moves=${values}`),
+    [
+      "19 main: start.x=? start.y=? | moves=0",
+      "21 main: start.x=1 start.y=2 never=? end.x=? end.y=? | moves=0",
+      "12 moved: p.x=1 p.y=2 by=3 | moves=0",
+      "13 moved: p.x=1 p.y=2 by=3 | moves=1",
+      "14 moved: p.x=4 p.y=2 by=3 | moves=1",
+      "22 main: start.x=1 start.y=2 never=? end.x=4 end.y=2 | moves=1",
+      "23 main: start.x=1 start.y=2 never=? end.x=4 end.y=2 | moves=1",
+      "26 main: start.x=1 start.y=2 never=? end.x=4 end.y=2 | moves=1",
+    ],
+  );
+  assert.deepEqual([record.at(-1).returns, record.at(-1).ended], [3, true]);
+
   const swapped = await steps("swap");
-  const inSwap = swapped.filter((step) => step.frames.at(-1).name === "swap");
-  assert.deepEqual(inSwap.map(values), [["1", "2", "?"], ["1", "2", "1"], ["2", "2", "1"], ["2", "1", "1"]]);
-  const sums = swapped.filter((step) => step.frames.at(-1).name === "sum" && step.returns !== undefined);
-  assert.deepEqual(sums.map((step) => step.returns), [0, 1, 3, 6]);
-  assert.equal(swapped.at(-1).ended, true);
+  assert.deepEqual(swapped.filter(({ fn }) => fn === "swap").map(({ shown }) => shown), ["a=1 b=2 t=?", "a=1 b=2 t=1", "a=2 b=2 t=1", "a=2 b=1 t=1"]);
+  assert.deepEqual(swapped.filter(({ fn, returns }) => fn === "sum" && returns !== undefined).map(({ returns }) => returns), [0, 1, 3, 6]);
+
+  const tables = await steps("tables");
+  assert.match(tables.find(({ line }) => line === 19).shown, /row\[1\]=0 row\[2\]=9 p=→ row\[1\]$/);
+  assert.equal(tables.find(({ fn }) => fn === "total").shown, "t=→ row[0] n=3 s=?");
+
+  const words = await steps("words", "Ola 4 5 3\n");
+  assert.equal(words.at(-1).shown, 'name="Ola" greeting="Cześć, Ola" grades={4, 5, 3} g=3 best=5');
+  // Each made where it is declared: "?" till then.
+  assert.deepEqual(words.slice(0, 4).map(({ line, shown }) => `${line}: ${shown}`), ["7: name=?", '8: name=""', '9: name="Ola" greeting=?', '10: name="Ola" greeting="Cześć, Ola" grades=?']);
 });
 
 test("each program's steps are gdb's `step` stops, line for line, and its run is the native one", { skip: missing ? `needs ${missing}` : false }, async (t) => {
   const traced = await module();
   const dir = mkdtempSync(join(tmpdir(), "steps-"));
+  let compared = 0;
   try {
     for (const name of names)
       await t.test(name, async () => {
         const page = await pageRun(traced, name);
         const native = nativeRun(dir, name);
         assert.ok(native.stops.length > 0, "gdb stopped nowhere");
-        assert.deepEqual(page.stops, native.stops);
+        assert.deepEqual(page.stops.map(({ stop }) => stop), native.stops.map(({ stop }) => stop));
+        // The values both show, at each stop, as the page writes them.
+        const both = page.stops.map(({ rows }, k) => [...rows].filter(([row, { value }]) => value !== "?" && native.stops[k].rows.has(row)));
+        compared += both.flat().length;
+        const gdbs = (row, kind, k) => {
+          const value = native.stops[k].rows.get(row);
+          return kind === "char" ? showValue({ kind, bits: 8 }, Number(value) & 0xff) : value;
+        };
+        assert.deepEqual(
+          both.map((rows) => rows.map(([row, { value }]) => `${row}=${value}`)),
+          both.map((rows, k) => rows.map(([row, { kind }]) => `${row}=${gdbs(row, kind, k)}`)),
+        );
         assert.equal(page.output, native.output);
         assert.equal(page.status, native.status);
       });
+    assert.ok(compared > 400, `only ${compared} values compared`);
   } finally {
     rmSync(dir, { recursive: true, force: true });
   }

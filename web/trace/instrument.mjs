@@ -23,6 +23,7 @@ import { TABLE_VERSION, rowsOf } from "./table.mjs";
 // The runtime's functions the new code calls, by their export names.
 export const HOOKS = {
   enter: "_trace_enter", // (function, frame base)
+  place: "_trace_place", // (function, index, address)
   step: "_trace_step", // (site)
   leave: "_trace_leave", // (function)
   i32: "_trace_leave_i32", // (value, function) → value
@@ -32,7 +33,7 @@ export const HOOKS = {
 };
 
 // What goes first where several are put at one place.
-const ORDER = { locals: 0, save: 1, guard: 2, enter: 3, step: 4, leave: 5 };
+const ORDER = { locals: 0, save: 1, guard: 2, enter: 3, place: 4, step: 5, leave: 6 };
 const VALUE_CODES = { i32: 0x7f, i64: 0x7e, f32: 0x7d, f64: 0x7c, v128: 0x7b, funcref: 0x70, externref: 0x6f };
 
 const OP = { globalSet: 0x24, localSet: 0x21, block: 0x02, loop: 0x03, else: 0x05, end: 0x0b, return: 0x0f, call: 0x10, i32const: 0x41, localGet: 0x20, globalGet: 0x23 };
@@ -71,10 +72,12 @@ export function instrument(bytes, programOf) {
   );
   const bodyAt = new Map(code.bodies.map((body) => [body.start, body]));
 
-  const table = { version: TABLE_VERSION, programs: {}, functions: [], sites: [] };
+  // The functions and sites of all the programs, by id (their index).
+  const functions = [];
+  const sites = [];
+  const globals = new Map(); // of each program, its program-wide variables
   const refused = [];
   const insertions = [];
-  const programEntry = (name) => (table.programs[name] ??= { globals: [], functions: [] });
 
   for (const unit of units) {
     const lineTable = lines.find((t) => t.offset === unit.root.attributes.stmt_list);
@@ -89,13 +92,20 @@ export function instrument(bytes, programOf) {
       return path === null ? null : programOf(path);
     });
     const own = (file) => programs[file] ?? null;
-    const variableOf = (entry, program, where) => {
+    // A variable's place: `frame` bytes from the frame base, an `address`,
+    // or (a struct passed by value) the address a local of the function
+    // holds, which it is handed where it begins: its index in `places`.
+    const variableOf = (entry, program, where, places = null) => {
       const a = entry.attributes;
       if (!a.name || a.artificial) return null; // (`this`)
       const location = a.location;
       let at;
       if (location instanceof Uint8Array && location[0] === 0x91) at = { frame: signed(location.subarray(1)) };
       else if (location instanceof Uint8Array && location[0] === 0x03 && location.length === 5) at = { address: new DataView(location.buffer, location.byteOffset + 1, 4).getUint32(0, true) };
+      else if (places && location instanceof Uint8Array && location[0] === 0xed && location[1] === 0 && !(location.at(-1) === 0x9f)) {
+        at = { place: places.length };
+        places.push(readUleb(location, 2));
+      }
       else return null; // optimised away, or a constant
       const shown = rowsOf(typeOf(a.type), a.name);
       if (shown.why) {
@@ -113,7 +123,7 @@ export function instrument(bytes, programOf) {
         const program = own(child.attributes.decl_file);
         if (!program) continue;
         const variable = variableOf(child, program, {});
-        if (variable?.address !== undefined) programEntry(program).globals.push(variable);
+        if (variable?.address !== undefined) globals.set(program, [...(globals.get(program) ?? []), variable]);
       }
     };
     globalsIn(unit.root);
@@ -138,12 +148,11 @@ export function instrument(bytes, programOf) {
       // first row past the function's first.
       const entryRow = rows.find((row) => row.prologueEnd) ?? rows.find((row) => row.address > low);
       if (!entryRow) return;
-      const id = table.functions.length;
+      const id = functions.length;
       const declaration = entries.get(a["0x47"]) ?? entry;
       const name = a.name ?? declaration.attributes.name ?? "?";
-      const fn = { id, name, program, line: a.decl_line ?? declaration.attributes.decl_line ?? rows[0].line, main: name === "main" || name === `${program}_main`, variables: [], sites: [] };
-      table.functions.push(fn);
-      programEntry(program).functions.push(id);
+      const fn = { id, name, program, line: a.decl_line ?? declaration.attributes.decl_line ?? rows[0].line, main: name === "main", variables: [], sites: [] };
+      functions.push(fn);
 
       // The statements' rows, one an address (the last row given there),
       // from where the prologue ends; of those a row only a block's end
@@ -162,12 +171,11 @@ export function instrument(bytes, programOf) {
         placed.set(ops[k].at, row);
       }
       for (const [at, row] of placed) {
-        const site = table.sites.length;
-        table.sites.push({ function: id, line: row.line, address: row.address });
+        const site = sites.length;
+        sites.push({ function: id, line: row.line, address: row.address });
         fn.sites.push(site);
         insertions.push({ at, code: concat([Uint8Array.of(OP.i32const), sleb(site), Uint8Array.of(OP.call), uleb(hooks.step)]), order: ORDER.step });
       }
-      fn.sites.sort((x, y) => table.sites[x].address - table.sites[y].address);
       insertions.push({ at: entryRow.address, code: concat([Uint8Array.of(OP.i32const), sleb(id), base, Uint8Array.of(OP.call), uleb(hooks.enter)]), order: ORDER.enter });
       // A function that calls none keeps its frame below the stack
       // pointer, where the trace's calls would overwrite it: in it the
@@ -192,14 +200,18 @@ export function instrument(bytes, programOf) {
       if (result.length && hooks[result[0]] === undefined) throw new FormatError(`${name} returns a ${result[0]}, which the trace cannot hand on`);
       for (const op of ops) if (op.op === OP.return || op.end === body.end) insertions.push({ at: op.at, code: leave, order: ORDER.leave });
 
-      // Its variables, each with the sites where it is in scope: its
-      // block's, from its declaration's line on.
-      const siteRange = (from, to) => fn.sites.filter((s) => table.sites[s].address >= from && table.sites[s].address < to);
+      // Its variables, each with the sites where it is in scope, its
+      // block's: the first and the last (a function's sites are in the
+      // order of their addresses), or null for none.
+      const siteRange = (from, to) => {
+        const inside = fn.sites.filter((s) => sites[s].address >= from && sites[s].address < to);
+        return inside.length ? [inside[0], inside.at(-1)] : null;
+      };
       const variablesIn = (scope, from, to) => {
         for (const child of scope.children) {
           if (child.tag === "formal_parameter" || child.tag === "variable") {
-            const variable = variableOf(child, program, { parameter: child.tag === "formal_parameter" });
-            if (variable) fn.variables.push({ ...variable, sites: siteRange(from, to) });
+            const variable = variableOf(child, program, { parameter: child.tag === "formal_parameter" }, places);
+            if (variable) fn.variables.push({ ...variable, scope: siteRange(from, to) });
           } else if (child.tag === "lexical_block") {
             const b = child.attributes;
             if (b.low_pc !== undefined && b.high_pc !== undefined) variablesIn(child, b.low_pc, b.low_pc + b.high_pc);
@@ -207,14 +219,37 @@ export function instrument(bytes, programOf) {
           }
         }
       };
+      const places = []; // the locals that hold a variable's address
       variablesIn(entry, low, high);
+      places.forEach((local, k) =>
+        insertions.push({ at: entryRow.address, code: concat([Uint8Array.of(OP.i32const), sleb(id), Uint8Array.of(OP.i32const), sleb(k), Uint8Array.of(OP.localGet), uleb(local), Uint8Array.of(OP.call), uleb(hooks.place)]), order: ORDER.place }),
+      );
     };
     functionsIn(unit.root);
   }
 
   insertions.sort((x, y) => x.at - y.at || x.order - y.order);
   const module = rewriteModule(bytes, insertions, (name) => name.startsWith(".debug_") || name === "external_debug_info");
-  return { module, table, refused };
+  return { module, table: tableOf(functions, sites, globals), refused };
+}
+
+// The table's programs (web/trace/table.mjs) from the functions and sites:
+// a program's sites are one run of ids, as its functions are its unit's.
+function tableOf(functions, sites, globals) {
+  const programs = {};
+  for (const fn of functions) {
+    const program = (programs[fn.program] ??= { lines: new Set(), variables: globals.get(fn.program) ?? [], functions: [], sites: { first: fn.sites[0] ?? sites.length, lines: [], functions: [] } });
+    program.functions.push({ id: fn.id, name: fn.name, line: fn.line, main: fn.main, variables: fn.variables });
+    for (const site of fn.sites) {
+      if (site !== program.sites.first + program.sites.lines.length) throw new Error(`the sites of ${fn.program} are not one run`);
+      program.sites.lines.push(sites[site].line);
+      program.sites.functions.push(fn.id);
+      program.lines.add(sites[site].line);
+    }
+  }
+  for (const [name, variables] of globals) programs[name] ??= { lines: new Set(), variables, functions: [], sites: { first: 0, lines: [], functions: [] } };
+  for (const program of Object.values(programs)) program.lines = [...program.lines].sort((x, y) => x - y);
+  return { version: TABLE_VERSION, programs };
 }
 
 // A frame's base, as the code reads it, from DW_AT_frame_base: a local or

@@ -9,7 +9,8 @@
 // site of the line a call is on (the parts of `for (…; …; …)` on one line,
 // the way back of a loop all on one line) is no step.
 import { NeedInput } from "../wasi.mjs";
-import { MAX_FRAMES, MAX_STEPS, textOf } from "../steps.mjs";
+import { MAX_FRAMES, MAX_STEPS, shapeOf, textOf } from "../steps.mjs";
+import { showValue } from "../values.mjs";
 
 // What a variable holds before the program gives it a value: a byte put in
 // each of its bytes where its function begins. No value a program gives
@@ -17,48 +18,104 @@ import { MAX_FRAMES, MAX_STEPS, textOf } from "../steps.mjs";
 // memory, no letter in UTF-8, and as an int -1431655766.
 export const NOT_GIVEN = 0xaa;
 
-// Records the steps of one run of `program` (a name of `table`): wraps the
-// run's `read` and `write` (web/wasi.mjs) to count the bytes, and gives
-// the trace's callbacks (`hooks`). Returns { steps, skipped, reached,
-// depth(), hooks }, as web/steps.mjs's recordSteps does, each step's
-// frames with `name` and `line` too, and a call's last step with
-// `returns` (the bits it returned) once it has returned.
-export function recordTrace(table, program, { read, write }, more = () => ({})) {
+// Of a std::vector, this many elements are shown at most.
+const MAX_ELEMENTS = 100;
+
+// Records the steps of one run of `program` (its entry of the trace table,
+// web/trace/table.mjs): wraps the run's `read` and `write` (web/wasi.mjs)
+// to count the bytes, and gives the trace's callbacks. `steps` fills as
+// the run goes; `skipped` counts the steps left out past MAX_STEPS;
+// `reached` holds every line reached, also in the steps left out;
+// `depth()` is how many calls of the program are going on; `more()`, if
+// given, is added to each step.
+//
+// A step is the state a line finds: the line is the next to run. It holds
+// `values`, the program-wide variables' rows as text, and `frames`, the
+// calls it is in, outermost first: { id (the function's), from (the line
+// it was called from; null for one called before main), at (its frame's
+// base: with id and depth, which call it is), values (its variables' rows
+// as text, null for one not in scope or not yet declared) }, and `deeper`,
+// the count of outer calls not kept. A row never given a value is "?". A
+// call's last step gets `returns`, the bits it returned, once it has; main's
+// last step is `ended`. A run that stops waiting for input (its `read`
+// threw NeedInput) ends with a step of its own, `waiting`, at the line
+// that reads: the state the program waits in. Steps of the functions of
+// another program, and those after main has returned, are not the run's.
+export function recordSteps(program, { read, write }, more = () => ({})) {
   const record = { steps: [], skipped: 0, reached: new Set(), depth: () => calls.length };
-  const { functions, sites } = table;
-  const globals = table.programs[program].globals;
-  const scope = new WeakMap(); // of each variable, its sites as a Set
-  const inScope = (variable, site) => {
-    if (!scope.has(variable)) scope.set(variable, new Set(variable.sites));
-    return scope.get(variable).has(site);
-  };
-  const calls = []; // { fn, frame, from, line, site }
+  const { globals: globalRows, functions } = shapeOf(program);
+  const sites = program.sites;
+  const calls = []; // { fn, frame, from, line, site, last }
   let given = 0;
   let written = 0;
   let ended = false;
-  const texts = new Map();
+  const texts = new Map(); // of each row, the text of the bits last read
 
-  const valuesOf = (variables, memory, base, visible) =>
-    variables.map((variable) => {
-      if (!visible(variable)) return null;
-      let at = variable.address ?? base + variable.frame;
-      if (variable.indirect) at = word(memory, at);
-      return variable.rows.map((row) => (notGiven(memory, at, row) ? "?" : textOf(memory, at, row, texts)));
-    });
+  // Where a row of a variable is, in a call (null for a program-wide one).
+  const placeOf = (variable, call) => {
+    const at = variable.address ?? (variable.place === undefined ? call.frame + variable.frame : call.places[variable.place] ?? 0);
+    return variable.indirect ? word(memoryNow, at) : at;
+  };
+  let memoryNow = null;
+  // The name of the row at `address`, in the calls kept or program-wide.
+  const pointee = (address) => {
+    const look = (variables, rows, call) => {
+      for (const row of rows) {
+        const variable = variables[row.variable];
+        if (call && !visible(call, variable)) continue;
+        const at = placeOf(variable, call) + row.offset;
+        if (address >= at && address < at + Math.max(row.bits / 8, 1)) return row.name;
+      }
+      return null;
+    };
+    for (const call of calls.slice(-MAX_FRAMES).reverse()) {
+      const found = look(call.fn.variables, call.fn.rows, call);
+      if (found) return found;
+    }
+    return look(program.variables, globalRows, null);
+  };
+  const text = (row, at) => {
+    if (notGiven(memoryNow, at, row)) return "?";
+    if (row.kind === "pointer") {
+      const target = word(memoryNow, at + row.offset);
+      if (target === 0) return "nullptr";
+      const name = pointee(target);
+      return name ? `→ ${name}` : `0x${target.toString(16)}`;
+    }
+    if (row.kind === "vector") {
+      const begin = word(memoryNow, at + row.offset + row.begin);
+      const end = word(memoryNow, at + row.offset + row.end);
+      const count = Math.max(0, Math.floor((end - begin) / row.of.size));
+      const shown = [];
+      for (let k = 0; k < Math.min(count, MAX_ELEMENTS); k++) shown.push(text(row.of, begin + k * row.of.size));
+      return `{${shown.join(", ")}${count > MAX_ELEMENTS ? ", …" : ""}}`;
+    }
+    if (row.kind === "enum") {
+      const raw = row.bits === 64 ? Number(memoryNow.view.getBigUint64(at + row.offset, true)) : memoryNow.view[`get${row.signed ? "Int" : "Uint"}${row.bits}`](at + row.offset, true);
+      return row.names[raw] ?? showValue({ kind: row.signed ? "signed" : "unsigned", bits: row.bits }, raw);
+    }
+    return textOf(memoryNow, at, row, texts);
+  };
+  const visible = (call, variable) => {
+    const [first, last] = variable.scope ?? [Infinity, -Infinity];
+    return call.site !== null && call.site >= first && call.site <= last && (variable.parameter || variable.line <= call.line);
+  };
   const stateAt = (line, taken, memory) => {
+    memoryNow = memory;
     const kept = calls.slice(-MAX_FRAMES);
     return {
       line,
       taken,
       written,
-      values: valuesOf(globals, memory, 0, () => true).flat(),
+      values: globalRows.map((row) => text(row, program.variables[row.variable].address)),
       frames: kept.map((call) => ({
         id: call.fn.id,
-        name: call.fn.name,
-        line: call.line,
         from: call.from,
         at: call.frame,
-        values: valuesOf(call.fn.variables, memory, call.frame, (v) => call.site !== null && inScope(v, call.site) && (v.parameter || v.line <= call.line)),
+        values: call.fn.rows.map((row) => {
+          const variable = call.fn.variables[row.variable];
+          return visible(call, variable) ? text(row, placeOf(variable, call)) : null;
+        }),
       })),
       deeper: calls.length - kept.length,
       ended: false,
@@ -73,7 +130,7 @@ export function recordTrace(table, program, { read, write }, more = () => ({})) 
     }
     return step;
   };
-  const leave = (id, unread, value, memory) => {
+  const leave = (id, value) => {
     const call = calls.at(-1);
     if (!call || call.fn.id !== id) return;
     if (call.last && value !== undefined) call.last.returns = value;
@@ -84,7 +141,7 @@ export function recordTrace(table, program, { read, write }, more = () => ({})) 
     calls.pop();
   };
 
-  record.hooks = {
+  record.callbacks = {
     read(max, memory) {
       try {
         const bytes = read(max);
@@ -101,38 +158,46 @@ export function recordTrace(table, program, { read, write }, more = () => ({})) 
       write(bytes);
     },
     enter(id, frame, memory) {
-      const fn = functions[id];
-      if (!fn || fn.program !== program || ended) return;
+      const fn = functions.get(id);
+      if (!fn || ended) return;
       for (const variable of fn.variables)
         if (!variable.parameter && variable.frame !== undefined && !variable.indirect)
           for (const row of variable.rows) fill(memory, frame + variable.frame + row.offset, row);
-      calls.push({ fn, frame, from: calls.at(-1)?.line ?? null, line: null, site: null, last: null });
+      calls.push({ fn, frame, from: calls.at(-1)?.line ?? null, line: null, site: null, last: null, places: [] });
+    },
+    place(id, index, address) {
+      const call = calls.at(-1);
+      if (call?.fn.id === id) call.places[index] = address;
     },
     step(site, unread, memory) {
-      const { function: id, line } = sites[site];
+      const k = site - sites.first;
       const call = calls.at(-1);
-      if (!call || call.fn.id !== id) return;
+      if (!call || call.fn.id !== sites.functions[k]) return;
+      const line = sites.lines[k];
       record.reached.add(line);
       call.site = site;
       if (call.line === line) return;
       call.line = line;
       call.last = add(stateAt(line, given - unread, memory));
     },
-    leave: (id, unread, memory) => leave(id, unread, undefined, memory),
-    leave_i32: (id, unread, value, memory) => leave(id, unread, value, memory),
-    leave_i64: (id, unread, value, memory) => leave(id, unread, value, memory),
-    leave_f32: (id, unread, value, memory) => leave(id, unread, value, memory),
-    leave_f64: (id, unread, value, memory) => leave(id, unread, value, memory),
+    leave: (id) => leave(id),
+    leave_i32: (id, unread, value) => leave(id, value),
+    leave_i64: (id, unread, value) => leave(id, value),
+    leave_f32: (id, unread, value) => leave(id, value),
+    leave_f64: (id, unread, value) => leave(id, value),
   };
   return record;
 }
 
 const word = ({ view }, address) => (address + 4 <= view.byteLength ? view.getUint32(address, true) : 0);
 
-// A row's bytes all NOT_GIVEN: never given a value. (A std::string is made
-// where it is declared, and shown from there on.)
+// Rows whose place the trace fills where their function begins, and then
+// reads as never given while it holds only that (a std::string or a vector
+// not yet made, too).
+const filled = (row) => row.kind !== "more";
+
 function notGiven({ view }, address, row) {
-  if (row.kind === "string" || row.kind === "more") return false;
+  if (!filled(row)) return false;
   const at = address + row.offset;
   const size = Math.max(row.bits / 8, 1);
   if (at + size > view.byteLength) return false;
@@ -141,7 +206,6 @@ function notGiven({ view }, address, row) {
 }
 
 function fill({ view }, at, row) {
-  if (row.kind === "string" || row.kind === "more") return;
   const size = Math.max(row.bits / 8, 1);
-  if (at + size <= view.byteLength) for (let k = 0; k < size; k++) view.setUint8(at + k, NOT_GIVEN);
+  if (filled(row) && at + size <= view.byteLength) for (let k = 0; k < size; k++) view.setUint8(at + k, NOT_GIVEN);
 }

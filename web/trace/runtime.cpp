@@ -17,6 +17,7 @@
 
 extern "C" {
 IMPORT("enter") void trace_enter(int function, void *frame);
+IMPORT("place") void trace_place(int function, int index, void *address);
 IMPORT("step") void trace_step(int site, std::size_t unread);
 IMPORT("leave") void trace_leave(int function, std::size_t unread);
 IMPORT("leave_i32") void trace_leave_i32(int function, std::size_t unread, std::int32_t value);
@@ -33,6 +34,11 @@ static std::size_t unread()
 EXPORT("_trace_enter") void enter(int function, void *frame)
 {
     trace_enter(function, frame);
+}
+
+EXPORT("_trace_place") void place(int function, int index, void *address)
+{
+    trace_place(function, index, address);
 }
 
 EXPORT("_trace_step") void step(int site)

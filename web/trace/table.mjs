@@ -1,30 +1,40 @@
 // The trace table: what the page needs to show a traced module's steps,
 // made at build time beside the module (web/trace/instrument.mjs), and
-// read by the runtime (web/steps.mjs). Its format, version 1, as JSON:
+// read by the runtime (web/trace/record.mjs). Its format, version 1, as
+// JSON:
 //
-//   { version: 1,
-//     programs: { <name>: { source, globals: [variable], functions: [id] } },
-//     functions: [{ id, name, program, line, main, variables: [variable], sites: [site] }],
-//     sites: [{ function, line, address }] }
+//   { version: 1, programs: { <name>: program } }
+//   program:  { source, lines, variables: [variable], functions: [function],
+//               sites: { first, lines: [line], functions: [id] } }
+//   function: { id, name, line, main, variables: [variable] }
+//   variable: { name, type, line, frame | address | place, indirect, parameter, scope, rows: [row] }
+//   row:      { name, kind, offset, bits, …what its kind needs }
 //
-// A function is one of a program's own, by its id (its index); `line` is
-// where it is declared; `main` is true for the program's main. A site is a
-// place where a statement begins, by its index: the function it is in and
-// its line (`address`, where it was in the code the compiler made). A
-// variable is { name, type (as C++ writes it), line (of its declaration),
-// frame (its place from its function's frame base) or address (a
-// program-wide or static one's), indirect (a reference: its place holds
-// the address of what it refers to), parameter, sites (where it is in
-// scope), rows }; its rows, each shown on a line of its own, are
-// { name, kind, offset (from its place, in bytes), bits }, where kind is
-// "signed", "unsigned", "float", "bool", "char", "string" (a std::string's
-// text) or "more" (a row that says more are left out).
+// A program's `lines` are those its sites are on, in order; its
+// `variables` its program-wide ones. A site is a place where a statement
+// begins: site `first + k` is on line `sites.lines[k]`, in the function of
+// id `sites.functions[k]`. A function's `line` is where it is declared,
+// and `main` says it is the program's main. A variable's `type` is as C++
+// writes it, `line` where it is declared; it is at `frame` bytes from its
+// function's frame base, at `address` (a program-wide or static one), or
+// at the address its call was handed as place `place` (a struct passed by
+// value);
+// `indirect` (a reference): there is the address of what it refers to;
+// `scope`: the first and last site where it is in scope, or null. Its rows
+// are each shown on a line of their own, `offset` bytes from where it is,
+// `bits` wide (a std::string and a vector: the object's), of a kind: "signed", "unsigned", "float", "bool", "char";
+// "enum" (with `signed`, and `names`: { value: name }); "pointer"; "string"
+// (a std::string's text); "vector" (a std::vector's elements: `begin` and
+// `end`, where its two pointers are, and `of`, a row of its element); or
+// "more" (a row that says more are left out).
 //
 // The runtime's calls, which the module makes to its imports "trace":
-//   enter(function, frame base)   where a function begins, after its prologue;
-//   step(site, unread)            before a site's code: `unread` is how many
-//                                 bytes of input are read but not yet taken;
-//   leave(function, unread[, value])  where it returns, with what it returns.
+//   enter(function, frame base)       where a function begins, after its prologue;
+//   place(function, index, address)   then, the address of each of its places;
+//   step(site, unread)                before a site's code: `unread` is how many
+//                                     bytes of input are read but not yet taken;
+//   leave(function, unread)           where it returns, and leave_i32, leave_i64,
+//   leave_f32, leave_f64(function, unread, value), with what it returns.
 
 // Stryker disable StringLiteral: the words of errors, which the tests check by example
 
@@ -50,14 +60,25 @@ export function rowsOf(type, name) {
   return { type: shownType, indirect, rows };
 }
 
-const isString = (type) => type.kind === "struct" && /^basic_string<char, std::(__\d+::)?char_traits<char>/.test(type.name);
+// (A std::string is also named "string", its typedef's name.)
+const isString = (type) =>
+  type.kind === "struct" && /^(std::)?string$|^basic_string<char, std::(__\d+::)?char_traits<char>/.test(type.name) && type.members.some((m) => m.name === "__rep_");
+const isVector = (type) => type.kind === "struct" && /^vector<.*>$/.test(type.name) && type.members.some((m) => m.name === "__begin_") && type.members.some((m) => m.name === "__end_");
 
 function flatten(type, name, offset, rows) {
   const add = (row) => {
     if (rows.length < MAX_ROWS) rows.push(row);
     else if (rows.length === MAX_ROWS) rows.push({ name, kind: "more", offset: 0, bits: 0 });
   };
-  if (type.kind === "enum") return flatten({ kind: "base", name: type.name, size: type.size, encoding: type.signed ? "signed" : "unsigned" }, name, offset, rows);
+  if (type.kind === "enum") {
+    if (![1, 2, 4, 8].includes(type.size)) return `of the type ${type.name}, which the trace cannot show`;
+    add({ name, kind: "enum", offset, bits: type.size * 8, signed: type.signed, names: Object.fromEntries(type.names) });
+    return "";
+  }
+  if (type.kind === "pointer") {
+    add({ name, kind: "pointer", offset, bits: type.size * 8 });
+    return "";
+  }
   if (type.kind === "base") {
     let kind = KINDS[type.encoding];
     const bits = type.size * 8;
@@ -76,7 +97,16 @@ function flatten(type, name, offset, rows) {
     return "";
   }
   if (isString(type)) {
-    add({ name, kind: "string", offset, bits: 0 });
+    add({ name, kind: "string", offset, bits: type.size * 8 });
+    return "";
+  }
+  if (isVector(type)) {
+    const [begin] = type.members.filter((m) => m.name === "__begin_");
+    const [end] = type.members.filter((m) => m.name === "__end_");
+    const element = [];
+    const why = begin.type.kind === "pointer" && begin.type.to ? flatten(begin.type.to, name, 0, element) : "a vector of no known type";
+    if (why || element.length !== 1 || element[0].kind === "vector") return why || `a vector of ${begin.type.to.name}, which the trace cannot show yet`;
+    add({ name, kind: "vector", offset, bits: type.size * 8, begin: begin.offset, end: end.offset, of: { ...element[0], size: begin.type.to.size } });
     return "";
   }
   if (type.kind === "struct") {
@@ -86,5 +116,5 @@ function flatten(type, name, offset, rows) {
     }
     return "";
   }
-  return `a ${type.kind === "pointer" ? "pointer" : type.kind === "reference" ? "reference" : "type"} the trace cannot show yet`;
+  return `of the type ${type.name}, which the trace cannot show`;
 }
