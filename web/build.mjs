@@ -75,6 +75,9 @@ const style = read("web/page.css");
 // program's source and variables in an element of its own, read when it is
 // opened.
 const table = JSON.parse(read(traceTable));
+// (A table of a module traced from its debug information has a version,
+// and its programs their sites.)
+const entry = (name) => (table.version ? table.programs[name] : table[name]);
 // In a script element, "</script" would end it, and "<!--" may hide its end.
 for (const [name, text] of [["the worker's script", runner], ["the runtime", runtime]])
   if (/<\/script|<!--/i.test(text)) throw new Error(`${name} holds </script or <!--`);
@@ -86,9 +89,9 @@ const data = [
   `<script type="text/plain" id="runner">${runner}</script>`,
   ...programs.map((name) => {
     if (own) read(`${own}/${name}/main.cpp`);
-    const { source, variables, functions, lines } = table[name];
+    const { source, variables, functions, lines, sites } = entry(name);
     // In a script element only "</script" would end it; "<" is escaped anyway.
-    const json = JSON.stringify({ source, variables, functions, lines }).replace(/</g, "\\u003c");
+    const json = JSON.stringify({ source, variables, functions, lines, ...(sites && { sites }) }).replace(/</g, "\\u003c");
     return `<script type="application/json" data-program="${name}">${json}</script>`;
   }),
 ];
@@ -143,7 +146,7 @@ let items;
 if (own) {
   items = new Map(
     programs.map((name) => {
-      const words = /^\s*(?:\/\/|\/\*+)[ \t]*([^\n]*?)[ \t]*(?:\*\/|$)/m.exec(table[name].source)?.[1];
+      const words = /^\s*(?:\/\/|\/\*+)[ \t]*([^\n]*?)[ \t]*(?:\*\/|$)/m.exec(entry(name).source)?.[1];
       if (!words)
         throw new Error(`${own}/${name}/main.cpp: no comment to describe it by: begin it with one, as // Czy liczba jest parzysta.`);
       return [name, `<li><button type="button" data-program="${name}"><code>${name}</code> – ${escapeHtml(words)}</button></li>\n`];

@@ -23,6 +23,7 @@ import { Worker, isMainThread, workerData } from "node:worker_threads";
 import { NeedInput, instantiate, runProgram } from "./wasi.mjs";
 import { LIMITS, limited, stoppedBy } from "./runs.mjs";
 import { recordSteps, shapeOf } from "./steps.mjs";
+import { recordTraceSteps } from "./trace-steps.mjs";
 
 const args = process.argv.slice(2);
 const steps = args[0] === "--steps" ? Boolean(args.shift()) : false;
@@ -98,10 +99,12 @@ if (isMainThread) {
 } else if (!steps) {
   process.exit(await runProgram(module, name, { read, write }));
 } else {
-  const program = JSON.parse(readFileSync(path.replace(/(\.wasm)?$/, ".trace.json"), "utf8"))[name];
+  const table = JSON.parse(readFileSync(path.replace(/(\.wasm)?$/, ".trace.json"), "utf8"));
+  // (A table of a module traced from its debug information has a version.)
+  const program = table.version ? table.programs[name] : table[name];
   const input = [];
   const output = [];
-  const record = recordSteps(program, {
+  const record = (program.sites ? recordTraceSteps : recordSteps)(program, {
     read(max) {
       const bytes = read(max);
       if (wait && bytes.length === 0) throw new NeedInput();

@@ -15,10 +15,9 @@ import { spawnSync } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { runClang } from "@yowasp/clang";
-import { FLAGS, programOf, units } from "../trace/compile.mjs";
+import { compileModule, programOf } from "../trace/compile.mjs";
 import { instrument } from "../trace/instrument.mjs";
-import { recordSteps } from "../trace/record.mjs";
+import { recordTraceSteps as recordSteps } from "../trace-steps.mjs";
 import { shapeOf } from "../steps.mjs";
 import { showValue } from "../values.mjs";
 import { runProgram } from "../wasi.mjs";
@@ -35,9 +34,8 @@ const gdb = works("gdb") ? "gdb" : null;
 const missing = [!clang && "clang++", !gdb && "gdb"].filter(Boolean).join(" and ");
 
 async function traced() {
-  const files = units(names, sources, readFileSync(new URL("../trace/runtime.cpp", import.meta.url), "utf8"));
-  const built = await runClang(["clang++", ...FLAGS, ...Object.keys(files).filter((f) => f.endsWith(".cpp")), "-o", "module.wasm"], files, { stderr: null });
-  const { module, table, refused } = instrument(built["module.wasm"], programOf(names));
+  const built = await compileModule(names, sources, readFileSync(new URL("../trace/runtime.cpp", import.meta.url), "utf8"));
+  const { module, table, refused } = instrument(built, programOf(names));
   return { module: await WebAssembly.compile(module), table, refused };
 }
 

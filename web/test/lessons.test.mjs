@@ -1,4 +1,4 @@
-// Programs of one's own on the page (tests/lessons, built with OWN_PROGRAMS):
+// Programs of one's own on the page (tests/lessons, built by web/make-page.mjs):
 // learner-style programs with local variables, loops, helper functions,
 // recursion, an array, a struct, a string and an early return. Each, run
 // from the module, writes and exits as the same program built natively,
@@ -12,7 +12,7 @@ import { spawnSync } from "node:child_process";
 import { cpSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { recordSteps } from "../steps.mjs";
+import { recordTraceSteps } from "../trace-steps.mjs";
 import { Pieces, runOnce } from "../runs.mjs";
 import { runProgram } from "../wasi.mjs";
 
@@ -53,16 +53,16 @@ for (const [program, input, status] of runs) {
   });
 }
 
-test("a recursion listed: each call with the line it was called from, its own n, main's result once made", { skip }, () => {
+test("a recursion listed, as gdb steps it: each call with the line it was called from, its own n, its way back, a value not yet given as ?", { skip }, () => {
   const { stdout, stderr } = spawnSync(process.execPath, [run, "--steps", LESSONS_MODULE, "factorial"], { input: "3\n", encoding: "latin1" });
   assert.equal(stderr, "");
   assert.equal(
     stdout,
-    `factorial: 13 steps, then status 0
+    `factorial: 16 steps, then status 0
 step 1, line 17: std::cin >> n;
-  calls = 0, n = 0
+  calls = 0, n = ?
 step 2, line 18: long long result = factorial(n);
-  n = 3
+  n = 3, result = ?
   input taken: "3"
 step 3, line 8: calls++;
   calls: main > factorial from line 18
@@ -82,10 +82,17 @@ step 9, line 8: calls++;
 step 10, line 9: if (n <= 1)
   calls = 3
 step 11, line 10: return 1;
-step 12, line 19: std::cout << n << "! = " << result << "\\n";
+step 12, line 12: }
+step 13, line 12: }
+  calls: main > factorial from line 18 > factorial from line 11
+  n = 2
+step 14, line 12: }
+  calls: main > factorial from line 18
+  n = 3
+step 15, line 19: std::cout << n << "! = " << result << "\\n";
   calls: main
   n = 3, result = 6
-step 13, line 20, the end: }
+step 16, line 20, the end: }
   output: "3! = 6\\n"
 `,
   );
@@ -97,8 +104,9 @@ test("a struct, a string and a reference listed; an early return ends there, wit
     listing("point", "Ala 1 2\n"),
     `point: 8 steps, then status 0
 step 1, line 16: std::string name;
+  name = ?
 step 2, line 17: Point p{0, 0};
-  name = ""
+  name = "", p.x = ?, p.y = ?
 step 3, line 18: std::cin >> name >> p.x >> p.y;
   p.x = 0, p.y = 0
 step 4, line 19: moveRight(p, 5);
@@ -107,15 +115,16 @@ step 4, line 19: moveRight(p, 5);
 step 5, line 11: p.x += by;
   calls: main > moveRight from line 19
   p.x = 1, p.y = 2, by = 5
-step 6, line 20: std::cout << name << " (" << p.x << ", " << p.y << ")\\n";
+step 6, line 12: }
+  p.x = 6
+step 7, line 20: std::cout << name << " (" << p.x << ", " << p.y << ")\\n";
   calls: main
   name = "Ala", p.x = 6, p.y = 2
-step 7, line 21: }
-  output: "Ala (6, 2)\\n"
 step 8, line 21, the end: }
+  output: "Ala (6, 2)\\n"
 `,
   );
-  assert.match(listing("grade", "120\n"), /^grade: 5 steps, then status 3\n[^]*step 4, line 10: return 3;\n[^]*step 5, line 10, the end: return 3;\n$/);
+  assert.match(listing("grade", "120\n"), /^grade: 5 steps, then status 3\n[^]*step 4, line 10: return 3;\n[^]*step 5, line 14, the end: }\n$/);
   // Two loops, each its own i, and the array element by element.
   assert.match(
     listing("sumloop", "3 4 5\n"),
@@ -125,9 +134,9 @@ step 8, line 21, the end: }
 
 test("recorded in this process, as the page records them: a string read from the program's memory, a reference's value", { skip }, async () => {
   const module = await WebAssembly.compile(readFileSync(LESSONS_MODULE));
-  const program = JSON.parse(readFileSync(LESSONS_MODULE.replace(/\.wasm$/, ".trace.json"), "utf8")).point;
+  const program = JSON.parse(readFileSync(LESSONS_MODULE.replace(/\.wasm$/, ".trace.json"), "utf8")).programs.point;
   const input = [new TextEncoder().encode("Żaneta 1 2\n")];
-  const record = recordSteps(program, { read: () => input.shift() ?? new Uint8Array(), write() {} });
+  const record = recordTraceSteps(program, { read: () => input.shift() ?? new Uint8Array(), write() {} });
   assert.equal(await runProgram(module, "point", record.callbacks), 0);
   const names = new Map(program.functions.map((f) => [f.id, f.name]));
   assert.deepEqual(
@@ -135,7 +144,7 @@ test("recorded in this process, as the page records them: a string read from the
     [
       [19, ['main "Żaneta" 1 2']],
       [11, ['main "Żaneta" 1 2', "moveRight 1 2 5"]],
-      [20, ['main "Żaneta" 6 2']],
+      [12, ['main "Żaneta" 6 2', "moveRight 6 2 5"]],
     ],
   );
 });
@@ -147,7 +156,7 @@ test("a run stopped, with what it did till then: a loop that never ends, a stack
     const pieces = new Pieces();
     const bytes = new TextEncoder().encode(input);
     pieces.add(bytes, [bytes.length], input);
-    return runOnce(module, pieces, { name, trace: table[name], endAt: null }, undefined, limits);
+    return runOnce(module, pieces, { name, trace: table.programs[name], endAt: null }, undefined, limits);
   };
   const unbounded = { output: Infinity, writes: Infinity, time: Infinity };
   const output = (answer) => Buffer.concat(answer.events.filter((e) => e.out).map((e) => e.out)).toString("latin1");
@@ -161,7 +170,7 @@ test("a run stopped, with what it did till then: a loop that never ends, a stack
     const answer = await run("countdown", "3\n", limits);
     assert.deepEqual([answer.exitStatus, answer.stopped], [null, { why }]);
     assert.ok(wrote(output(answer)), JSON.stringify(output(answer).slice(0, 40)));
-    assert.equal(answer.steps.at(-1).line, 10); // in the loop
+    assert.ok([9, 10].includes(answer.steps.at(-1).line), answer.steps.at(-1).line); // in the loop: its test or its body
   }
   // The stack: the engine's own, by a recursion of small calls; the
   // program's, by calls that each hold an array of 400,000 bytes (8 MiB
@@ -178,7 +187,7 @@ test("a run stopped, with what it did till then: a loop that never ends, a stack
   assert.equal("stopped" in (await run("average", "10 4\n")), false);
   // The listing ends too, says how, and exits 1.
   const listings = [
-    ["countdown", "3\n", /^countdown: \d+ steps, then was stopped, having written 1048576 bytes or 100000 times\n/],
+    ["countdown", "3\n", /^countdown: \d+ steps \(\d+ more left out\), then was stopped, having written 1048576 bytes or 100000 times\n/],
     ["arrays", "30\n", /^arrays: \d+ steps, then ran out of stack, 21 calls deep\n/],
     ["average", "10 0\n", /^average: \d+ steps, then was stopped by the engine: .*divide by zero\n/],
   ];

@@ -863,12 +863,12 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       await openLesson("factorial");
       await enter("3");
       await ended();
-      await at("Krok 13 z 13: wiersz 20. Tu program zakończył działanie.");
+      await at("Krok 16 z 16: wiersz 20. Tu program zakończył działanie.");
       assert.deepEqual(await browser.evaluate(calls), ["main – tu jest teraz program n=3 result=6"]);
       await moveTo(11); // the third call, about to return 1
-      await at("Krok 11 z 13: wiersz 10, który program teraz wykona.");
+      await at("Krok 11 z 16: wiersz 10, który program teraz wykona.");
       assert.deepEqual(await browser.evaluate(calls), [
-        "main n=3",
+        "main n=3 result=?",
         "factorial, wywołana w wierszu 18 n=3",
         "factorial, wywołana w wierszu 11 n=2",
         "factorial, wywołana w wierszu 11 – tu jest teraz program n=1",
@@ -876,7 +876,7 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       assert.equal(await browser.evaluate(() => document.querySelector("#variables tbody").textContent), "callsint3");
       assert.equal(
         await browser.evaluate(() => document.getElementById("reached").textContent),
-        "Program wykonał już każdy ze swoich 7 wierszy z kodem.",
+        "Program wykonał już każdy ze swoich 9 wierszy z kodem.",
       );
     });
 
@@ -885,10 +885,10 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
         await windowOf(t, width, height);
         await openLesson("factorial");
         await enter("21");
-        await at("Krok 67 z 67: wiersz 20. Tu program zakończył działanie.");
+        await at("Krok 88 z 88: wiersz 20. Tu program zakończył działanie.");
         const inView = ["#calls > li:last-child", "#variables", "#step-screen"];
         // Down to the innermost call, and back up: a step each.
-        for (const [step, start, left] of [[40, 1, ""], [62, 6, "Wywołania od 1. do 5. są tu pominięte: strona pokazuje tylko 16 ostatnich."], [66, 1, ""]]) {
+        for (const [step, start, left] of [[40, 1, ""], [62, 6, "Wywołania od 1. do 5. są tu pominięte: strona pokazuje tylko 16 ostatnich."], [87, 1, ""]]) {
           await moveTo(step);
           await until(`step ${step}: the calls' numbers`, () => [document.getElementById("calls").start, document.getElementById("calls-left-out").textContent].join(" "), `${start} ${left}`);
           await until(`step ${step}: ${inView.join(", ")} in view`, `(${outOfView})(${JSON.stringify(inView)})`, "");
@@ -910,14 +910,14 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
     test("a two-dimensional array: a grid of its elements, those just changed marked", { skip: !lessons }, async () => {
       await openLesson("multiply");
       await enter("2");
-      await at("Krok 34 z 34: wiersz 20. Tu program zakończył działanie.");
+      await at("Krok 33 z 33: wiersz 20. Tu program zakończył działanie.");
       const grid = () =>
         Array.from(document.querySelectorAll("#calls table.grid tbody tr"), (row) =>
           Array.from(row.cells, (cell) => (cell.classList.contains("changed") ? `*${cell.firstChild.textContent}` : cell.textContent)).join(" "),
         ).join(" | ");
       const typed = () => document.querySelector("#calls table.grid").closest("tr").previousElementSibling.textContent;
       await moveTo(16); // the last element set: table[1][1] = 4
-      await at("Krok 16 z 34: wiersz 13, który program teraz wykona.");
+      await at("Krok 16 z 33: wiersz 13, który program teraz wykona.");
       assert.equal(await browser.evaluate(typed), "tableint[4][4]zmiana");
       assert.equal(await browser.evaluate(grid), "[0] 1 2 0 0 | [1] 2 *4 0 0 | [2] 0 0 0 0 | [3] 0 0 0 0");
     });
@@ -963,10 +963,10 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       await ended();
       assert.match(await browser.evaluate(() => document.getElementById("status").textContent), /kod zakończenia 3\)/);
       assert.equal(await browser.evaluate(screenText), "120\nZła liczba punktów\n"); // its UTF-8 as written
-      await at("Krok 5 z 5: wiersz 10. Tu program zakończył działanie.");
+      await at("Krok 5 z 5: wiersz 14. Tu program zakończył działanie.");
       assert.equal(
         await browser.evaluate(() => document.getElementById("reached").textContent),
-        "Program wykonał 4 z 6 wierszy z kodem. Nie wykonał jeszcze wierszy 12, 13: dla jakich danych program do nich dojdzie?",
+        "Program wykonał 5 z 7 wierszy z kodem. Nie wykonał jeszcze wierszy 12, 13: dla jakich danych program do nich dojdzie?",
       );
       assert.deepEqual(
         await browser.evaluate(() => Array.from(document.querySelectorAll("#source li.never"), (li) => li.textContent.trim())),

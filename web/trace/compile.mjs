@@ -7,6 +7,8 @@
 // instance for each run (web/wasi.mjs). Built at -O0 with debug
 // information, which web/trace/instrument.mjs reads to put the trace in.
 
+import { runClang } from "@yowasp/clang";
+
 // Stryker disable StringLiteral: the compiler's flags and the unit's text, which the runs check
 
 export const FLAGS = ["-std=c++17", "-O0", "-g", "-fno-exceptions", "-mno-red-zone", "-mexec-model=reactor", "-Wl,--stack-first", "-Wl,-z,stack-size=8388608"];
@@ -45,3 +47,18 @@ export const programOf = (names) => (path) => {
   const found = /(?:^|\/)([^/]+)\/main\.cpp$/.exec(path);
   return found && names.includes(found[1]) ? found[1] : null;
 };
+
+// The programs `names` (`sources[name]` each) built into one module, with
+// the trace's runtime (the text of web/trace/runtime.cpp): its bytes, not
+// yet traced. What the compiler says goes to `stderr` (text); where it
+// fails, it throws.
+export async function compileModule(names, sources, runtime, stderr = () => {}) {
+  // (The compiler's files, unpacked first, with no word of it.)
+  await runClang(null, {}, { fetchProgress: () => {} });
+  const files = units(names, sources, runtime);
+  const decoder = new TextDecoder();
+  const built = await runClang(["clang++", ...FLAGS, ...Object.keys(files).filter((f) => f.endsWith(".cpp")), "-o", "module.wasm"], files, {
+    stderr: (bytes) => bytes && stderr(decoder.decode(bytes)),
+  });
+  return built["module.wasm"];
+}

@@ -36,7 +36,7 @@
 //   leave(function, unread)           where it returns, and leave_i32, leave_i64,
 //   leave_f32, leave_f64(function, unread, value), with what it returns.
 
-// Stryker disable StringLiteral: the words of errors, which the tests check by example
+// Stryker disable StringLiteral: the words of refusals, which the tests check by example
 
 export const TABLE_VERSION = 1;
 
@@ -46,7 +46,8 @@ export const MAX_ROWS = 100;
 const KINDS = { bool: "bool", float: "float", signed: "signed", unsigned: "unsigned", "signed char": "char", "unsigned char": "char" };
 
 // A variable of `type` (web/trace/dwarf-types.mjs) named `name` as rows:
-// { type (its C++ name), indirect, rows }, or { why } it cannot be shown.
+// { type (its C++ name), indirect, rows }, or { why } it cannot be shown,
+// in the words a teacher reads after "zmienna <name>".
 export function rowsOf(type, name) {
   const rows = [];
   let indirect = false;
@@ -71,7 +72,7 @@ function flatten(type, name, offset, rows) {
     else if (rows.length === MAX_ROWS) rows.push({ name, kind: "more", offset: 0, bits: 0 });
   };
   if (type.kind === "enum") {
-    if (![1, 2, 4, 8].includes(type.size)) return `of the type ${type.name}, which the trace cannot show`;
+    if (![1, 2, 4, 8].includes(type.size)) return cannot(type);
     add({ name, kind: "enum", offset, bits: type.size * 8, signed: type.signed, names: Object.fromEntries(type.names) });
     return "";
   }
@@ -84,12 +85,12 @@ function flatten(type, name, offset, rows) {
     const bits = type.size * 8;
     if (kind === "char" && bits !== 8) kind = undefined;
     if (kind === "float" && ![32, 64, 128].includes(bits)) kind = undefined;
-    if (!kind || bits === 0 || bits > 128) return `of the type ${type.name}, which the trace cannot show`;
+    if (!kind || bits === 0 || bits > 128) return cannot(type);
     add({ name, kind, offset, bits });
     return "";
   }
   if (type.kind === "array") {
-    if (type.count === null) return "an array of no fixed size";
+    if (type.count === null) return "jest tablicą bez stałego rozmiaru, której strona nie umie pokazać";
     for (let i = 0; i < type.count && rows.length <= MAX_ROWS; i++) {
       const why = flatten(type.of, `${name}[${i}]`, offset + i * type.of.size, rows);
       if (why) return why;
@@ -104,8 +105,8 @@ function flatten(type, name, offset, rows) {
     const [begin] = type.members.filter((m) => m.name === "__begin_");
     const [end] = type.members.filter((m) => m.name === "__end_");
     const element = [];
-    const why = begin.type.kind === "pointer" && begin.type.to ? flatten(begin.type.to, name, 0, element) : "a vector of no known type";
-    if (why || element.length !== 1 || element[0].kind === "vector") return why || `a vector of ${begin.type.to.name}, which the trace cannot show yet`;
+    const why = begin.type.kind === "pointer" && begin.type.to ? flatten(begin.type.to, name, 0, element) : cannot(type);
+    if (why || element.length !== 1 || element[0].kind === "vector") return `jest wektorem elementów typu ${begin.type.to?.name ?? "?"}, których strona nie umie jeszcze pokazać`;
     add({ name, kind: "vector", offset, bits: type.size * 8, begin: begin.offset, end: end.offset, of: { ...element[0], size: begin.type.to.size } });
     return "";
   }
@@ -116,5 +117,7 @@ function flatten(type, name, offset, rows) {
     }
     return "";
   }
-  return `of the type ${type.name}, which the trace cannot show`;
+  return cannot(type);
 }
+
+const cannot = (type) => `jest typu ${type.name}, którego strona nie umie pokazać`;

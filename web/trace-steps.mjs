@@ -1,4 +1,5 @@
-// The steps of a run of a traced module (web/trace/instrument.mjs), as a
+// The steps of a run of a module traced from its debug information
+// (web/trace/instrument.mjs; its table is web/trace/table.mjs's), as a
 // debugger's `step` stops at them: from the calls its code makes at each
 // statement's site, where a function begins and where it returns. No DOM.
 //
@@ -8,9 +9,9 @@
 // call, a site of a line other than the one the call was made from. A
 // site of the line a call is on (the parts of `for (…; …; …)` on one line,
 // the way back of a loop all on one line) is no step.
-import { NeedInput } from "../wasi.mjs";
-import { MAX_FRAMES, MAX_STEPS, shapeOf, textOf } from "../steps.mjs";
-import { showValue } from "../values.mjs";
+import { NeedInput } from "./wasi.mjs";
+import { MAX_FRAMES, MAX_STEPS, shapeOf, textOf } from "./steps.mjs";
+import { showValue } from "./values.mjs";
 
 // What a variable holds before the program gives it a value: a byte put in
 // each of its bytes where its function begins. No value a program gives
@@ -27,7 +28,8 @@ const MAX_ELEMENTS = 100;
 // the run goes; `skipped` counts the steps left out past MAX_STEPS;
 // `reached` holds every line reached, also in the steps left out;
 // `depth()` is how many calls of the program are going on; `more()`, if
-// given, is added to each step.
+// given, is added to each step. (As web/steps.mjs's recordSteps records
+// them for a module the compiler plugin traced.)
 //
 // A step is the state a line finds: the line is the next to run. It holds
 // `values`, the program-wide variables' rows as text, and `frames`, the
@@ -41,7 +43,7 @@ const MAX_ELEMENTS = 100;
 // threw NeedInput) ends with a step of its own, `waiting`, at the line
 // that reads: the state the program waits in. Steps of the functions of
 // another program, and those after main has returned, are not the run's.
-export function recordSteps(program, { read, write }, more = () => ({})) {
+export function recordTraceSteps(program, { read, write }, more = () => ({})) {
   const record = { steps: [], skipped: 0, reached: new Set(), depth: () => calls.length };
   const { globals: globalRows, functions } = shapeOf(program);
   const sites = program.sites;

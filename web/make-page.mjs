@@ -1,0 +1,91 @@
+// Makes a web page of one's own programs with Node.js alone: no CMake, no
+// C++ compiler of the machine's. Run from anywhere, after `npm ci` in web/:
+//
+//   node web/make-page.mjs [--module=<file>.wasm] <folder> [<page>.html]
+//
+// <folder> holds the programs, each <name>/main.cpp (its name a C++ name),
+// and may hold page.txt (see web/build.mjs). They are built with the
+// compiler pinned in web/package-lock.json (web/trace/compile.mjs), the
+// step by step trace put in from their debug information
+// (web/trace/instrument.mjs), into one page, <folder's name>.html in the
+// current folder unless named. What the page cannot show of a program is
+// said, each at its file and line, and the page is made all the same; a
+// program that does not compile stops it, with the compiler's words. With
+// --module, the module and its trace table (<file>.trace.json) are kept
+// there too. The same programs give the same bytes.
+import { spawnSync } from "node:child_process";
+import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { basename, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { gzipSync } from "node:zlib";
+import { compileModule, programOf } from "./trace/compile.mjs";
+import { instrument } from "./trace/instrument.mjs";
+
+const args = process.argv.slice(2);
+const keep = args[0]?.startsWith("--module=") ? args.shift().slice("--module=".length) : null;
+if (args.length < 1 || args.length > 2 || args[0].startsWith("--")) {
+  process.stderr.write("usage: node web/make-page.mjs [--module=<file>.wasm] <folder> [<page>.html]\n");
+  process.exit(2);
+}
+const fail = (text) => {
+  process.stderr.write(`${text}\n`);
+  process.exit(1);
+};
+const folder = resolve(args[0]);
+const page = resolve(args[1] ?? `${basename(folder)}.html`);
+const root = fileURLToPath(new URL("..", import.meta.url));
+
+if (!existsSync(folder) || !statSync(folder).isDirectory()) fail(`${folder}: nie ma takiego folderu.`);
+const names = readdirSync(folder)
+  .filter((name) => existsSync(join(folder, name, "main.cpp")))
+  .sort();
+if (names.length === 0) fail(`${folder}: w folderze nie ma żadnego programu (podfolderu z plikiem main.cpp).`);
+for (const name of names)
+  if (!/^[A-Za-z_][A-Za-z0-9_]*$/.test(name))
+    fail(`${join(folder, name)}: nazwa folderu programu musi być nazwą z C++ (litery, cyfry i _, na początku nie cyfra), bo strona uruchamia program pod tą nazwą.`);
+const sources = Object.fromEntries(names.map((name) => [name, readFileSync(join(folder, name, "main.cpp"), "utf8")]));
+
+// The compiler's messages name a program's file as <name>/main.cpp: here,
+// as the teacher's.
+const located = (text) => text.replace(/^([A-Za-z_]\w*)\/main\.cpp:/gm, (_, name) => `${join(folder, name, "main.cpp")}:`);
+let said = "";
+let built;
+try {
+  built = await compileModule(names, sources, readFileSync(join(root, "web/trace/runtime.cpp"), "utf8"), (text) => (said += text));
+} catch {
+  const exceptions = /^(\S+?):(\d+):\d+: error: cannot use '(?:throw|try)' with exceptions disabled/gm;
+  const words = Array.from(located(said).matchAll(exceptions), ([, file, line]) => `${file}:${line}: wyjątki (try, throw, catch) nie działają na stronie: programy są na niej budowane bez nich.`);
+  fail(`${located(said)}${words.length ? `\n${[...new Set(words)].join("\n")}\n` : ""}Nie udało się skompilować programów: popraw błędy, które kompilator wskazał wyżej.`);
+}
+if (said) process.stderr.write(located(said));
+
+const { module, table, refused } = instrument(built, programOf(names));
+for (const { program, line, name, why } of refused)
+  process.stderr.write(`${join(folder, program, "main.cpp")}:${line}: zmienna ${name} ${why}; program działa, ale krok po kroku strona jej nie pokaże.\n`);
+for (const name of names) {
+  table.programs[name] ??= { lines: [], variables: [], functions: [], sites: { first: 0, lines: [], functions: [] } };
+  table.programs[name].source = sources[name];
+}
+
+// The module gzipped as any system gzips it: no time, no system named.
+const gzipped = gzipSync(module, { level: 9 });
+gzipped[9] = 0xff;
+const [, version] = /^project\(\S+ VERSION ([0-9.]+)/m.exec(readFileSync(join(root, "CMakeLists.txt"), "utf8")) ?? [];
+const work = mkdtempSync(join(tmpdir(), "page-"));
+try {
+  writeFileSync(join(work, "module.wasm.gz"), gzipped);
+  writeFileSync(join(work, "module.trace.json"), JSON.stringify(table));
+  const made = spawnSync(process.execPath, ["web/build.mjs", `--own=${folder}`, version, page, join(work, "module.wasm.gz"), join(work, "module.trace.json"), ...names], {
+    cwd: root,
+    stdio: ["ignore", "inherit", "inherit"],
+  });
+  if (made.status !== 0) process.exit(1);
+  if (keep) {
+    writeFileSync(keep, module);
+    writeFileSync(keep.replace(/(\.wasm)?$/, ".trace.json"), `${JSON.stringify(table, null, 1)}\n`);
+  }
+} finally {
+  rmSync(work, { recursive: true, force: true });
+}
+process.stdout.write(`Strona: ${page}\n`);
