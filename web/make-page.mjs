@@ -46,9 +46,10 @@ for (const name of names)
     fail(`${join(folder, name)}: nazwa folderu programu musi być nazwą z C++ (litery, cyfry i _, na początku nie cyfra), bo strona uruchamia program pod tą nazwą.`);
 const sources = Object.fromEntries(names.map((name) => [name, readFileSync(join(folder, name, "main.cpp"), "utf8")]));
 
-// The compiler's messages name a program's file as <name>/main.cpp: here,
-// as the teacher's.
-const located = (text) => text.replace(/^([A-Za-z_]\w*)\/main\.cpp:/gm, (_, name) => `${join(folder, name, "main.cpp")}:`);
+// The compiler's messages name a program's file as ./<name>/main.cpp,
+// included from a unit of the build's own: here, as the teacher's, alone.
+const located = (text) =>
+  text.replace(/^In file included from [A-Za-z_]\w*\.cpp:\d+:\n/gm, "").replace(/^(?:\.\/)?([A-Za-z_]\w*)\/main\.cpp:/gm, (_, name) => `${join(folder, name, "main.cpp")}:`);
 let said = "";
 let built;
 try {

@@ -12,6 +12,7 @@ import { spawnSync } from "node:child_process";
 import { cpSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+import { gzipSync } from "node:zlib";
 import { recordTraceSteps } from "../trace-steps.mjs";
 import { Pieces, runOnce } from "../runs.mjs";
 import { runProgram } from "../wasi.mjs";
@@ -207,10 +208,11 @@ test("a page of one's own: the title and introduction of its page.txt, or neutra
   t.after(() => rmSync(folder, { recursive: true, force: true }));
   const lessons = join(root, "tests/lessons");
   cpSync(join(lessons, "factorial"), join(folder, "factorial"), { recursive: true });
+  writeFileSync(join(folder, "module.wasm.gz"), gzipSync(readFileSync(LESSONS_MODULE)));
   const build = () =>
     spawnSync(
       process.execPath,
-      ["web/build.mjs", `--own=${folder}`, "1.0", join(folder, "page.html"), `${LESSONS_MODULE}.gz`, LESSONS_MODULE.replace(/\.wasm$/, ".trace.json"), "factorial"],
+      ["web/build.mjs", `--own=${folder}`, "1.0", join(folder, "page.html"), join(folder, "module.wasm.gz"), LESSONS_MODULE.replace(/\.wasm$/, ".trace.json"), "factorial"],
       { cwd: root, encoding: "utf8" },
     );
   const page = () => readFileSync(join(folder, "page.html"), "utf8");
@@ -234,4 +236,32 @@ test("a page of one's own: the title and introduction of its page.txt, or neutra
   const refused = build();
   assert.equal(refused.status, 1);
   assert.match(refused.stderr, /page\.txt: no title/);
+});
+
+test("the teacher's command: what the page cannot show named at its file and line, the page made all the same; a program that does not compile, or throws, stops it", { skip: !inTree && "needs the sources' tree" }, (t) => {
+  const folder = mkdtempSync(join(tmpdir(), "lekcja-"));
+  t.after(() => rmSync(folder, { recursive: true, force: true }));
+  const make = (programs) => {
+    for (const [name, source] of Object.entries(programs)) {
+      rmSync(join(folder, name), { recursive: true, force: true });
+      cpSync(join(root, "tests/lessons/factorial"), join(folder, name), { recursive: true });
+      writeFileSync(join(folder, name, "main.cpp"), source);
+    }
+    return spawnSync(process.execPath, [join(root, "web/make-page.mjs"), folder, join(folder, "lekcja.html")], { encoding: "utf8" });
+  };
+  const shown = make({
+    points: "// Punkty.\n#include <vector>\nstruct P {\n    int x, y;\n};\nint main()\n{\n    std::vector<P> v(2);\n    return v[1].x;\n}\n",
+  });
+  assert.equal(shown.status, 0, shown.stderr);
+  assert.equal(
+    shown.stderr,
+    `${join(folder, "points/main.cpp")}:8: zmienna v jest wektorem elementów typu P, których strona nie umie jeszcze pokazać; program działa, ale krok po kroku strona jej nie pokaże.\n`,
+  );
+  assert.equal(shown.stdout, `Strona: ${join(folder, "lekcja.html")}\n`);
+  assert.ok(existsSync(join(folder, "lekcja.html")));
+  const broken = make({ bad: "// Zły.\nint main()\n{\n    int x = ;\n}\n", throws: "// Rzuca.\nint main()\n{\n    throw 1;\n}\n" });
+  assert.equal(broken.status, 1);
+  assert.match(broken.stderr, new RegExp(`^${join(folder, "bad/main.cpp")}:4:13: error: expected expression$`, "m"));
+  assert.match(broken.stderr, new RegExp(`^${join(folder, "throws/main.cpp")}:4: wyjątki \\(try, throw, catch\\) nie działają na stronie: programy są na niej budowane bez nich\\.$`, "m"));
+  assert.match(broken.stderr, /Nie udało się skompilować programów: popraw błędy, które kompilator wskazał wyżej\.\n$/);
 });

@@ -11,7 +11,11 @@ import { runClang } from "@yowasp/clang";
 
 // Stryker disable StringLiteral: the compiler's flags and the unit's text, which the runs check
 
-export const FLAGS = ["-std=c++17", "-O0", "-g", "-fno-exceptions", "-mno-red-zone", "-mexec-model=reactor", "-Wl,--stack-first", "-Wl,-z,stack-size=8388608"];
+export const COMPILE = ["-std=c++17", "-O0", "-g", "-fno-exceptions"];
+// A reactor, with a stack as large as a Linux program's (8 MiB), placed
+// before the data, so that a recursion too deep for it traps instead of
+// writing over them.
+export const LINK = ["-mexec-model=reactor", "-Wl,--stack-first", "-Wl,-z,stack-size=8388608"];
 
 // The units that build the programs `names` (each with its source in
 // `sources[name]`), as a tree of files by name: each <name>/main.cpp as it is, in a unit
@@ -50,15 +54,26 @@ export const programOf = (names) => (path) => {
 
 // The programs `names` (`sources[name]` each) built into one module, with
 // the trace's runtime (the text of web/trace/runtime.cpp): its bytes, not
-// yet traced. What the compiler says goes to `stderr` (text); where it
-// fails, it throws.
+// yet traced. What the compiler says goes to `stderr` (text). Each unit is
+// compiled on its own, so that a build that fails says what is wrong in
+// every program, not only in the first; then it throws.
 export async function compileModule(names, sources, runtime, stderr = () => {}) {
   // (The compiler's files, unpacked first, with no word of it.)
   await runClang(null, {}, { fetchProgress: () => {} });
   const files = units(names, sources, runtime);
   const decoder = new TextDecoder();
-  const built = await runClang(["clang++", ...FLAGS, ...Object.keys(files).filter((f) => f.endsWith(".cpp")), "-o", "module.wasm"], files, {
-    stderr: (bytes) => bytes && stderr(decoder.decode(bytes)),
-  });
-  return built["module.wasm"];
+  const options = { stderr: (bytes) => bytes && stderr(decoder.decode(bytes)) };
+  const objects = {};
+  let failed = false;
+  for (const unit of Object.keys(files).filter((f) => f.endsWith(".cpp"))) {
+    const object = unit.replace(/\.cpp$/, ".o");
+    try {
+      objects[object] = (await runClang(["clang++", ...COMPILE, "-c", unit, "-o", object], files, options))[object];
+    } catch (e) {
+      if (e?.constructor?.name !== "Exit") throw e;
+      failed = true;
+    }
+  }
+  if (failed) throw new Error("the programs do not compile");
+  return (await runClang(["clang++", ...LINK, ...Object.keys(objects), "-o", "module.wasm"], objects, options))["module.wasm"];
 }
