@@ -7,8 +7,8 @@
 // and may hold page.txt (see web/build.mjs). They are built with the
 // compiler pinned in web/package-lock.json (web/trace/compile.mjs), the
 // step by step trace put in from their debug information
-// (web/trace/instrument.mjs), into one page, <folder's name>.html in the
-// current folder unless named. What the page cannot show of a program is
+// (web/trace/instrument.mjs), made smaller as wasm-opt -Oz makes it, into
+// one page, <folder's name>.html in the current folder unless named. What the page cannot show of a program is
 // said, each at its file and line, and the page is made all the same; a
 // program that does not compile stops it, with the compiler's words. With
 // --module, the module and its trace table (<file>.trace.json) are kept
@@ -19,7 +19,7 @@ import { tmpdir } from "node:os";
 import { basename, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { gzipSync } from "node:zlib";
-import { compileModule, programOf } from "./trace/compile.mjs";
+import { compileModule, optimiseModule, programOf } from "./trace/compile.mjs";
 import { instrument } from "./trace/instrument.mjs";
 
 const args = process.argv.slice(2);
@@ -61,7 +61,8 @@ try {
 }
 if (said) process.stderr.write(located(said));
 
-const { module, table, refused } = instrument(built, programOf(names));
+const { module: traced, table, refused } = instrument(built, programOf(names));
+const module = optimiseModule(traced);
 for (const { program, line, name, why } of refused)
   process.stderr.write(`${join(folder, program, "main.cpp")}:${line}: zmienna ${name} ${why}; program działa, ale krok po kroku strona jej nie pokaże.\n`);
 for (const name of names) {

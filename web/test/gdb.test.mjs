@@ -1,8 +1,9 @@
 // The trace put into programs by web/trace/instrument.mjs, against gdb:
 // learner-style programs (test/steps/<name>/main.cpp, with input.txt as
-// their input) built with the pinned compiler into one traced module, each
-// run with its steps recorded, and each built natively with clang at -O0
-// -g and stepped with gdb's `step` (test/gdb-steps.py). Every stop must be
+// their input) built with the pinned compiler into one traced module, made
+// smaller as a page's is, each run with its steps recorded, and each built
+// natively with clang at -O0 -g and stepped with gdb's `step`
+// (test/gdb-steps.py). Every stop must be
 // the same, in the same order: the function, how deep, the line, and the
 // values of its call's variables that gdb and the page both show (gdb
 // shows whatever memory holds where the page shows "?": those are left
@@ -15,7 +16,7 @@ import { spawnSync } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { compileModule, programOf } from "../trace/compile.mjs";
+import { compileModule, optimiseModule, programOf } from "../trace/compile.mjs";
 import { instrument } from "../trace/instrument.mjs";
 import { recordTraceSteps as recordSteps } from "../trace-steps.mjs";
 import { shapeOf } from "../steps.mjs";
@@ -36,7 +37,8 @@ const missing = [!clang && "clang++", !gdb && "gdb"].filter(Boolean).join(" and 
 async function traced() {
   const built = await compileModule(names, sources, readFileSync(new URL("../trace/runtime.cpp", import.meta.url), "utf8"));
   const { module, table, refused } = instrument(built, programOf(names));
-  return { module: await WebAssembly.compile(module), table, refused };
+  // (Made smaller as a page's is.)
+  return { module: await WebAssembly.compile(optimiseModule(module)), table, refused };
 }
 
 // Of each step, "<depth> <function> <line>", and its call's rows by name:

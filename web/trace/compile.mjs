@@ -8,6 +8,7 @@
 // information, which web/trace/instrument.mjs reads to put the trace in.
 
 import { runClang } from "@yowasp/clang";
+import binaryen from "binaryen";
 
 // Stryker disable StringLiteral: the compiler's flags and the unit's text, which the runs check
 
@@ -76,4 +77,20 @@ export async function compileModule(names, sources, runtime, stderr = () => {}) 
   }
   if (failed) throw new Error("the programs do not compile");
   return (await runClang(["clang++", ...LINK, ...Object.keys(objects), "-o", "module.wasm"], objects, options))["module.wasm"];
+}
+
+// A traced module made smaller as wasm-opt -Oz does (binaryen, pinned in
+// web/package-lock.json too): the trace's calls, which may read any of the
+// memory, keep every variable where the table says, up to date at each.
+export function optimiseModule(bytes) {
+  const module = binaryen.readBinary(bytes);
+  try {
+    binaryen.setOptimizeLevel(2);
+    binaryen.setShrinkLevel(2);
+    binaryen.setDebugInfo(false);
+    module.optimize();
+    return module.emitBinary();
+  } finally {
+    module.dispose();
+  }
 }
