@@ -4,7 +4,11 @@
 # own calls it is in, then the values of its call's variables as
 # "VALUE <row> <value>", a row a number, a bool or a char (its code), by
 # the names the page gives them (`p.x`, `t[1][2]`), a reference as what it
-# refers to. The library's code is stepped over, as the page does.
+# refers to. The library's code is stepped over, as the page does. A stop
+# where an inner loop ends, at a jump alone to another line, on a line
+# whose statement begins before it (native code jumps from there to the
+# outer loop, where WebAssembly's nested blocks fall through with no code
+# of that line), is marked "an inner loop's end".
 #
 #   INPUT=<file> OUTPUT=<file> gdb -q -batch -x gdb-steps.py <program>
 import os
@@ -20,6 +24,18 @@ gdb.execute("run < %s > %s" % (os.environ["INPUT"], os.environ["OUTPUT"]))
 def own(frame):
     sal = frame.find_sal()
     return sal.symtab is not None and sal.symtab.filename.endswith("main.cpp")
+
+
+def loop_end(frame):
+    sal = frame.find_sal()
+    if sal.last is None or frame.pc() != sal.pc:
+        return False
+    code = frame.architecture().disassemble(sal.pc, sal.last)
+    if len(code) != 1 or not code[0]["asm"].startswith("jmp"):
+        return False
+    target = gdb.find_pc_line(int(code[0]["asm"].split()[1], 16)).line
+    starts = [entry.pc for entry in sal.symtab.linetable().line(sal.line) or ()]
+    return target != sal.line and min(starts, default=sal.pc) < sal.pc
 
 
 def rows(name, value):
@@ -67,7 +83,8 @@ while True:
     if depth == 0:
         break  # back in the C library, past main
     if own(stack[0]):
-        print("STOP %d %s %d" % (depth, stack[0].name(), stack[0].find_sal().line))
+        end = " an inner loop's end" if loop_end(stack[0]) else ""
+        print("STOP %d %s %d%s" % (depth, stack[0].name(), stack[0].find_sal().line, end))
         values(stack[0])
     try:
         gdb.execute("step", to_string=True)

@@ -77,10 +77,12 @@ function nativeRun(dir, name) {
     env: { ...process.env, INPUT: inputOf(name), OUTPUT: "/dev/null" },
   });
   const stops = [];
-  for (const [, depth, fn, line, row, value] of stepped.stdout.matchAll(/^(?:STOP (\d+) (\S+) (\d+)|VALUE (\S+) (\S+))$/gm))
-    if (depth) stops.push({ stop: `${depth} ${fn.replace(/\(.*$/, "")} ${line}`, rows: new Map() });
+  for (const [, depth, fn, line, end, row, value] of stepped.stdout.matchAll(/^(?:STOP (\d+) (\S+) (\d+)( an inner loop's end)?|VALUE (\S+) (\S+))$/gm))
+    if (depth) stops.push({ stop: `${depth} ${fn.replace(/\(.*$/, "")} ${line}`, rows: new Map(), end });
     else stops.at(-1).rows.set(row, value);
-  return { status: run.status, output: run.stdout, stops };
+  // (A stop where an inner loop ends is no stop of the page's: see
+  // test/gdb-steps.py.)
+  return { status: run.status, output: run.stdout, stops: stops.filter(({ end }) => !end) };
 }
 
 // The traced module, built once for the tests below.
