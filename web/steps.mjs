@@ -32,6 +32,43 @@ export function shapeOf(program) {
   return shapes.get(program);
 }
 
+// What both traces' recorders keep of a run: its steps (the first
+// MAX_STEPS, and the last in place of the one before it, so the line a run
+// ends or waits on is always there; each with `more()` added), and the
+// bytes of input given and of output written, counted by `io`, which
+// wraps the run's `read` and `write`. Where a read throws NeedInput, the
+// step that `waiting(memory)` makes, if any, is kept, as `waiting`.
+export function keptSteps({ read, write }, more, waiting) {
+  const kept = { record: { steps: [], skipped: 0, reached: new Set() }, given: 0, written: 0 };
+  kept.add = (step) => {
+    Object.assign(step, more());
+    if (kept.record.steps.length < MAX_STEPS) kept.record.steps.push(step);
+    else {
+      kept.record.steps[MAX_STEPS - 1] = step;
+      kept.record.skipped++;
+    }
+    return step;
+  };
+  kept.io = {
+    read(max, memory) {
+      try {
+        const bytes = read(max);
+        kept.given += bytes.length;
+        return bytes;
+      } catch (e) {
+        const step = e instanceof NeedInput && memory ? waiting(memory) : null;
+        if (step) kept.add({ ...step, waiting: true });
+        throw e;
+      }
+    },
+    write(bytes) {
+      kept.written += bytes.length;
+      write(bytes);
+    },
+  };
+  return kept;
+}
+
 // Records the steps of one run of `program` (its entry of the trace table):
 // wraps the run's `read` and `write` (web/wasi.mjs) to count the bytes, and
 // gives the trace's callbacks. `steps` fills as the run goes; `skipped`
@@ -54,13 +91,16 @@ export function shapeOf(program) {
 // given is taken then, as the program reads only once it has taken what it
 // read before. Steps of the functions of another program, and those after
 // main has returned (the destructors of its variables), are not the run's.
-export function recordSteps(program, { read, write }, more = () => ({})) {
-  const record = { steps: [], skipped: 0, reached: new Set(), depth: () => calls.length };
+export function recordSteps(program, io, more = () => ({})) {
+  const kept = keptSteps(io, more, (memory) => {
+    const line = calls.at(-1)?.line;
+    return line ? stateAt(line, kept.given, memory) : null;
+  });
+  const { record, add } = kept;
+  record.depth = () => calls.length;
   const { globals: globalRows, functions } = shapeOf(program);
   const calls = []; // { fn, at, from, line }
   let globals = 0;
-  let given = 0;
-  let written = 0;
   let ended = false;
   let repeat = null; // the call and line of the last step, while nothing has entered or left since
   const texts = new Map(); // of each row, the text of the bits last read: most change seldom
@@ -75,13 +115,13 @@ export function recordSteps(program, { read, write }, more = () => ({})) {
     return calls[i];
   };
   const stateAt = (line, taken, memory) => {
-    const kept = calls.slice(-MAX_FRAMES);
+    const inView = calls.slice(-MAX_FRAMES);
     return {
       line,
       taken,
-      written,
+      written: kept.written,
       values: globalRows.map((row) => rowText(memory, globals ? word(memory, globals + 4 * row.variable) : 0, row)),
-      frames: kept.map((call) => {
+      frames: inView.map((call) => {
         const { fn, at, from } = call;
         // A variable whose scope began on the line its call is on, since
         // its last step there, is being made: shown from the next step on
@@ -98,36 +138,12 @@ export function recordSteps(program, { read, write }, more = () => ({})) {
           }),
         };
       }),
-      deeper: calls.length - kept.length,
+      deeper: calls.length - inView.length,
       ended: false,
     };
   };
-  const add = (step) => {
-    Object.assign(step, more());
-    if (record.steps.length < MAX_STEPS) record.steps.push(step);
-    else {
-      record.steps[MAX_STEPS - 1] = step;
-      record.skipped++;
-    }
-  };
-
   record.callbacks = {
-    read(max, memory) {
-      try {
-        const bytes = read(max);
-        given += bytes.length;
-        return bytes;
-      } catch (e) {
-        const line = calls.at(-1)?.line;
-        if (e instanceof NeedInput && memory && line)
-          add({ ...stateAt(line, given, memory), waiting: true });
-        throw e;
-      }
-    },
-    write(bytes) {
-      written += bytes.length;
-      write(bytes);
-    },
+    ...kept.io,
     enter(id, at, table) {
       const fn = functions.get(id);
       if (!fn || ended) return;
@@ -144,7 +160,7 @@ export function recordSteps(program, { read, write }, more = () => ({})) {
       // One line split in parts by the compiler is one step.
       if (repeat?.call === call && repeat.line === line) return;
       repeat = { call, line };
-      const step = stateAt(line, given - unread, memory);
+      const step = stateAt(line, kept.given - unread, memory);
       call.last = step.frames.at(-1)?.values;
       call.scope = call.fn.variables.map((_, v) => word(memory, at + 4 * v) !== 0);
       add(step);
@@ -160,7 +176,7 @@ export function recordSteps(program, { read, write }, more = () => ({})) {
         // Its variables as main returns with them: those whose scope has
         // ended on the way out (destroyed, or their place let go) as its
         // last step had them.
-        const step = { ...stateAt(line, given - unread, memory), ended: true };
+        const step = { ...stateAt(line, kept.given - unread, memory), ended: true };
         const frame = step.frames.at(-1);
         if (frame && call.last) frame.values = frame.values.map((value, j) => value ?? call.last[j]);
         add(step);

@@ -8,7 +8,7 @@ export default {
   testRunner: "tap",
   plugins: ["@stryker-mutator/tap-runner"],
   tap: {
-    testFiles: ["test/dialogue.test.mjs", "test/values.test.mjs", "test/wasi.test.mjs", "test/steps.test.mjs", "test/lessons.test.mjs", "test/trace.test.mjs"],
+    testFiles: ["test/dialogue.test.mjs", "test/values.test.mjs", "test/wasi.test.mjs", "test/steps.test.mjs", "test/trace-steps.test.mjs", "test/lessons.test.mjs", "test/trace.test.mjs"],
   },
   mutate: [
     "dialogue.mjs",
@@ -22,6 +22,7 @@ export default {
     "runs.mjs",
     "wasi.mjs",
     "steps.mjs",
+    "trace-steps.mjs",
     "values.mjs",
     "runner.mjs",
     "trace/bytes.mjs",
@@ -29,6 +30,7 @@ export default {
     "trace/dwarf-line.mjs",
     "trace/dwarf-info.mjs",
     "trace/dwarf-types.mjs",
+    "trace/table.mjs",
   ],
   coverageAnalysis: "perTest",
   reporters: ["clear-text", "progress", "html"],

@@ -9,9 +9,7 @@
 // call, a site of a line other than the one the call was made from. A
 // site of the line a call is on (the parts of `for (…; …; …)` on one line,
 // the way back of a loop all on one line) is no step.
-import { NeedInput } from "./wasi.mjs";
-import { MAX_FRAMES, MAX_STEPS, shapeOf, textOf } from "./steps.mjs";
-import { showValue } from "./values.mjs";
+import { MAX_FRAMES, keptSteps, shapeOf, textOf } from "./steps.mjs";
 
 // What a variable holds before the program gives it a value: a byte put in
 // each of its bytes where its function begins. No value a program gives
@@ -43,20 +41,24 @@ const MAX_ELEMENTS = 100;
 // threw NeedInput) ends with a step of its own, `waiting`, at the line
 // that reads: the state the program waits in. Steps of the functions of
 // another program, and those after main has returned, are not the run's.
-export function recordTraceSteps(program, { read, write }, more = () => ({})) {
-  const record = { steps: [], skipped: 0, reached: new Set(), depth: () => calls.length };
+export function recordTraceSteps(program, io, more = () => ({})) {
+  const kept = keptSteps(io, more, (memory) => {
+    const call = calls.at(-1);
+    return call?.line ? stateAt(call.line, kept.given, memory) : null;
+  });
+  const { record, add } = kept;
+  record.depth = () => calls.length;
   const { globals: globalRows, functions } = shapeOf(program);
   const sites = program.sites;
   const calls = []; // { fn, frame, from, line, site, last }
-  let given = 0;
-  let written = 0;
   let ended = false;
   const texts = new Map(); // of each row, the text of the bits last read
 
-  // Where a row of a variable is, in a call (null for a program-wide one).
+  // Where a variable is, in a call (null for a program-wide one); null for
+  // a place its call was not handed.
   const placeOf = (variable, call) => {
-    const at = variable.address ?? (variable.place === undefined ? call.frame + variable.frame : call.places[variable.place] ?? 0);
-    return variable.indirect ? word(memoryNow, at) : at;
+    const at = variable.address ?? (variable.place === undefined ? call.frame + variable.frame : call.places[variable.place] ?? null);
+    return variable.indirect && at !== null ? word(memoryNow, at) : at;
   };
   let memoryNow = null;
   // The name of the row at `address`, in the calls kept or program-wide.
@@ -65,8 +67,8 @@ export function recordTraceSteps(program, { read, write }, more = () => ({})) {
       for (const row of rows) {
         const variable = variables[row.variable];
         if (call && !visible(call, variable)) continue;
-        const at = placeOf(variable, call) + row.offset;
-        if (address >= at && address < at + Math.max(row.bits / 8, 1)) return row.name;
+        const at = placeOf(variable, call);
+        if (at !== null && address >= at + row.offset && address < at + row.offset + Math.max(row.bits / 8, 1)) return row.name;
       }
       return null;
     };
@@ -77,7 +79,7 @@ export function recordTraceSteps(program, { read, write }, more = () => ({})) {
     return look(program.variables, globalRows, null);
   };
   const text = (row, at) => {
-    if (notGiven(memoryNow, at, row)) return "?";
+    if (at === null || notGiven(memoryNow, at, row)) return "?";
     if (row.kind === "pointer") {
       const target = word(memoryNow, at + row.offset);
       if (target === 0) return "nullptr";
@@ -93,24 +95,27 @@ export function recordTraceSteps(program, { read, write }, more = () => ({})) {
       return `{${shown.join(", ")}${count > MAX_ELEMENTS ? ", …" : ""}}`;
     }
     if (row.kind === "enum") {
-      const raw = row.bits === 64 ? Number(memoryNow.view.getBigUint64(at + row.offset, true)) : memoryNow.view[`get${row.signed ? "Int" : "Uint"}${row.bits}`](at + row.offset, true);
-      return row.names[raw] ?? showValue({ kind: row.signed ? "signed" : "unsigned", bits: row.bits }, raw);
+      const read = `get${row.bits === 64 ? "Big" : ""}${row.signed ? "Int" : "Uint"}${row.bits}`;
+      const raw = memoryNow.view[read](at + row.offset, true);
+      return row.names[raw] ?? String(raw);
     }
     return textOf(memoryNow, at, row, texts);
   };
+  // (A call is shown only once it has had a step, at a site.)
   const visible = (call, variable) => {
-    const [first, last] = variable.scope ?? [Infinity, -Infinity];
-    return call.site !== null && call.site >= first && call.site <= last && (variable.parameter || variable.line <= call.line);
+    if (!variable.scope) return false;
+    const [first, last] = variable.scope;
+    return call.site >= first && call.site <= last && (variable.parameter || variable.line <= call.line);
   };
   const stateAt = (line, taken, memory) => {
     memoryNow = memory;
-    const kept = calls.slice(-MAX_FRAMES);
+    const inView = calls.slice(-MAX_FRAMES);
     return {
       line,
       taken,
-      written,
+      written: kept.written,
       values: globalRows.map((row) => text(row, program.variables[row.variable].address)),
-      frames: kept.map((call) => ({
+      frames: inView.map((call) => ({
         id: call.fn.id,
         from: call.from,
         at: call.frame,
@@ -119,18 +124,9 @@ export function recordTraceSteps(program, { read, write }, more = () => ({})) {
           return visible(call, variable) ? text(row, placeOf(variable, call)) : null;
         }),
       })),
-      deeper: calls.length - kept.length,
+      deeper: calls.length - inView.length,
       ended: false,
     };
-  };
-  const add = (step) => {
-    Object.assign(step, more());
-    if (record.steps.length < MAX_STEPS) record.steps.push(step);
-    else {
-      record.steps[MAX_STEPS - 1] = step;
-      record.skipped++;
-    }
-    return step;
   };
   const leave = (id, value) => {
     const call = calls.at(-1);
@@ -144,28 +140,14 @@ export function recordTraceSteps(program, { read, write }, more = () => ({})) {
   };
 
   record.callbacks = {
-    read(max, memory) {
-      try {
-        const bytes = read(max);
-        given += bytes.length;
-        return bytes;
-      } catch (e) {
-        const call = calls.at(-1);
-        if (e instanceof NeedInput && memory && call?.line) add({ ...stateAt(call.line, given, memory), waiting: true });
-        throw e;
-      }
-    },
-    write(bytes) {
-      written += bytes.length;
-      write(bytes);
-    },
+    ...kept.io,
     enter(id, frame, memory) {
       const fn = functions.get(id);
       if (!fn || ended) return;
       for (const variable of fn.variables)
         if (!variable.parameter && variable.frame !== undefined && !variable.indirect)
           for (const row of variable.rows) fill(memory, frame + variable.frame + row.offset, row);
-      calls.push({ fn, frame, from: calls.at(-1)?.line ?? null, line: null, site: null, last: null, places: [] });
+      calls.push({ fn, frame, from: calls.at(-1)?.line ?? null, line: null, site: null, last: null, places: [] }); // (places: by index)
     },
     place(id, index, address) {
       const call = calls.at(-1);
@@ -180,7 +162,7 @@ export function recordTraceSteps(program, { read, write }, more = () => ({})) {
       call.site = site;
       if (call.line === line) return;
       call.line = line;
-      call.last = add(stateAt(line, given - unread, memory));
+      call.last = add(stateAt(line, kept.given - unread, memory));
     },
     leave: (id) => leave(id),
     leave_i32: (id, unread, value) => leave(id, value),
