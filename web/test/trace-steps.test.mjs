@@ -296,13 +296,13 @@ test("the table's rows of a variable by its type, as the view shows them; what i
     [pointer(INT), [["a", "pointer", 0, 32]]],
     [array(array(INT, 2), 2), [["a[0][0]", "signed", 0, 32], ["a[0][1]", "signed", 4, 32], ["a[1][0]", "signed", 8, 32], ["a[1][1]", "signed", 12, 32]]],
     [array(point, 2), [["a[0].x", "signed", 0, 32], ["a[0].y", "signed", 4, 32], ["a[1].x", "signed", 8, 32], ["a[1].y", "signed", 12, 32]]],
-    [string, [["a", "string", 0, 96]]],
-    [vector(INT), [["a", "vector", 0, 96]]],
+    [string, [["a", "string", 0, 96]], "std::string"],
+    [vector(INT), [["a", "vector", 0, 96]], "std::vector<int>"],
   ];
-  for (const [type, expected] of rows) {
+  for (const [type, expected, name = type.name] of rows) {
     const shown = rowsOf(type, "a");
     assert.deepEqual(shown.rows.map(({ name, kind, offset, bits }) => [name, kind, offset, bits]), expected, type.name);
-    assert.deepEqual([shown.type, shown.indirect], [type.name, false]);
+    assert.deepEqual([shown.type, shown.indirect], [name, false]);
   }
   assert.deepEqual(rowsOf(vector(INT), "v").rows[0], { name: "v", kind: "vector", offset: 0, bits: 96, begin: 0, end: 4, of: { name: "v", kind: "signed", offset: 0, bits: 32, size: 4 } });
   assert.deepEqual(rowsOf({ kind: "enum", name: "E", size: 1, signed: true, names: new Map([[-1, "none"]]) }, "e").rows[0], { name: "e", kind: "enum", offset: 0, bits: 8, signed: true, names: { "-1": "none" } });
@@ -337,6 +337,23 @@ test("the table's rows of a variable by its type, as the view shows them; what i
   ];
   for (const [type, names] of named) assert.deepEqual(rowsOf(type, "a").rows?.map((row) => row.name), names, type.name);
   assert.equal(rowsOf(struct("string", ["__rep_"]), "a").rows[0].kind, "string");
+  // std::array as its elements; the library's types by the names a learner writes.
+  const stdArray = (of, count) => ({ kind: "struct", name: `array<${of.name}, ${count}UL>`, size: count * of.size, members: [{ name: "__elems_", offset: 0, type: array(of, count) }] });
+  const typed = [
+    [stdArray(INT, 3), "std::array<int, 3>", ["a[0]", "a[1]", "a[2]"]],
+    [stdArray(stdArray(INT, 2), 2), "std::array<std::array<int, 2>, 2>", ["a[0][0]", "a[0][1]", "a[1][0]", "a[1][1]"]],
+    [{ ...struct("array<int, 1UL>", ["__elems_"]) }, "array<int, 1UL>", ["a.__elems_"]],
+    [{ ...string, name: "const string" }, "const std::string", ["a"]],
+    [struct("basic_string<char, std::__2::char_traits<char>, std::__2::allocator<char> >", ["__rep_"]), "std::string", ["a"]],
+    [vector(INT), "std::vector<int>", ["a"]],
+    [{ ...vector(base("double", 8, "float")), name: "const vector<double>" }, "const std::vector<double>", ["a"]],
+    [{ kind: "reference", name: "vector<int>&", size: 4, to: vector(INT) }, "std::vector<int>&", ["a"]],
+    [pointer(INT), "int*", ["a"]],
+  ];
+  for (const [type, name, names] of typed) {
+    const { type: shownType, rows: shownRows } = rowsOf(type, "a");
+    assert.deepEqual([shownType, shownRows.map((row) => row.name)], [name, names], type.name);
+  }
   const swapped = rowsOf({ ...vector(INT), members: [{ name: "__end_", offset: 0, type: pointer(INT) }, { name: "__begin_", offset: 4, type: pointer(INT) }] }, "a").rows[0];
   assert.deepEqual([swapped.begin, swapped.end], [4, 0]);
   const refused = [

@@ -26,7 +26,7 @@
 // "enum" (with `signed`, and `names`: { value: name }); "pointer"; "string"
 // (a std::string's text); "vector" (a std::vector's elements: `begin` and
 // `end`, where its two pointers are, and `of`, a row of its element); or
-// "more" (a row that says more are left out).
+// "more" (a row that says more are left out). A std::array is its elements.
 //
 // The runtime's calls, which the module makes to its imports "trace":
 //   enter(function, frame base)       where a function begins, after its prologue;
@@ -51,7 +51,7 @@ const KINDS = { bool: "bool", float: "float", signed: "signed", unsigned: "unsig
 export function rowsOf(type, name) {
   const rows = [];
   let indirect = false;
-  let shownType = type.name;
+  const shownType = shown(type);
   if (type.kind === "reference") {
     indirect = true;
     type = type.to;
@@ -61,10 +61,23 @@ export function rowsOf(type, name) {
   return { type: shownType, indirect, rows };
 }
 
+// A type's name as a learner writes it: std::string, std::vector<int>,
+// std::array<int, 3>, not as the library declares them.
+function shown(type) {
+  if (type.kind === "reference") return `${shown(type.to)}&`;
+  const constant = type.name.startsWith("const ") ? "const " : "";
+  if (isString(type)) return `${constant}std::string`;
+  if (isVector(type)) return `${constant}std::vector<${shown(type.members.find((m) => m.name === "__begin_").type.to ?? VOID)}>`;
+  if (isArray(type)) return `${constant}std::array<${shown(type.members[0].type.of)}, ${type.members[0].type.count}>`;
+  return type.name;
+}
+const VOID = { kind: "void", name: "void" };
+
 // (A std::string is also named "string", its typedef's name.)
 const isString = (type) =>
-  type.kind === "struct" && /^(std::)?string$|^basic_string<char, std::(__\d+::)?char_traits<char>/.test(type.name) && type.members.some((m) => m.name === "__rep_");
-const isVector = (type) => type.kind === "struct" && /^vector<.*>$/.test(type.name) && type.members.some((m) => m.name === "__begin_") && type.members.some((m) => m.name === "__end_");
+  type.kind === "struct" && /^(const )?((std::)?string$|basic_string<char, std::(__\d+::)?char_traits<char>)/.test(type.name) && type.members.some((m) => m.name === "__rep_");
+const isArray = (type) => type.kind === "struct" && /^(const )?array<.*>$/.test(type.name) && type.members.length === 1 && type.members[0].name === "__elems_" && type.members[0].type.kind === "array";
+const isVector = (type) => type.kind === "struct" && /^(const )?vector<.*>$/.test(type.name) && type.members.some((m) => m.name === "__begin_") && type.members.some((m) => m.name === "__end_");
 
 function flatten(type, name, offset, rows) {
   const add = (row) => {
@@ -101,6 +114,7 @@ function flatten(type, name, offset, rows) {
     add({ name, kind: "string", offset, bits: type.size * 8 });
     return "";
   }
+  if (isArray(type)) return flatten(type.members[0].type, name, offset + type.members[0].offset, rows);
   if (isVector(type)) {
     const [begin] = type.members.filter((m) => m.name === "__begin_");
     const [end] = type.members.filter((m) => m.name === "__end_");
