@@ -131,7 +131,7 @@ export function recordTraceSteps(program, io, more = () => ({})) {
   const leave = (id, value) => {
     const call = calls.at(-1);
     if (!call || call.fn.id !== id) return;
-    if (call.last && value !== undefined) call.last.returns = value;
+    if (call.last && call.fn.returns && value !== undefined) call.last.returns = value;
     if (call.fn.main) {
       ended = true;
       if (call.last) call.last.ended = true;

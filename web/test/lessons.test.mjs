@@ -251,6 +251,8 @@ test("the teacher's command: what the page cannot show named at its file and lin
   };
   const shown = make({
     points: "// Punkty.\n#include <vector>\nstruct P {\n    int x, y;\n};\nint main()\n{\n    std::vector<P> v(2);\n    return v[1].x;\n}\n",
+    // (Whose debug information holds constants too large for a number.)
+    sorted: "// Sortuje.\n#include <algorithm>\n#include <string>\n#include <vector>\nstd::string title = \"Wyniki\";\nstd::vector<int> scores = {3, 1, 2};\nint main()\n{\n    std::sort(scores.begin(), scores.end(), [](int a, int b) { return a > b; });\n}\n",
   });
   assert.equal(shown.status, 0, shown.stderr);
   assert.equal(

@@ -28,6 +28,7 @@ const program = {
       name: "main",
       line: 3,
       main: true,
+      returns: true,
       variables: [
         { name: "n", type: "int", line: 4, frame: 8, scope: [10, 13], rows: [int("n")] },
         { name: "p", type: "int*", line: 5, frame: 12, scope: [10, 13], rows: [pointer("p")] },
@@ -47,6 +48,7 @@ const program = {
       name: "f",
       line: 1,
       main: false,
+      returns: true,
       variables: [
         { name: "x", type: "int&", line: 1, frame: 4, indirect: true, parameter: true, scope: [14, 15], rows: [int("x")] },
         { name: "s", type: "P", line: 1, place: 0, parameter: true, scope: [14, 15], rows: [int("s.a"), int("s.b", 4)] },
@@ -213,6 +215,13 @@ test("returns of every kind; one with no step, or with none to hand on; a recurs
     if (value !== undefined) assert.equal(last.returns, value);
     assert.equal(again.record.depth(), 1);
   }
+  // A function that returns nothing, though its code hands on a value (a
+  // constructor's, its object): no `returns`.
+  const silent = recordTraceSteps({ ...program, functions: program.functions.map((fn) => ({ ...fn, returns: false })) }, { read() {}, write() {} });
+  silent.callbacks.enter(0, main, memory);
+  silent.callbacks.step(10, 0, memory);
+  silent.callbacks.leave_i32(0, 0, 8);
+  assert.deepEqual(["returns" in silent.steps[0], silent.steps[0].ended], [false, true]);
   // Each call of f its own place: the innermost's, as handed in.
   memory.set(0x318, 77);
   again.hooks.enter(1, 0x20, memory);

@@ -310,6 +310,19 @@ test("the reader's numbers: LEB128 of every length, signed and unsigned, and tho
   assert.equal(read([0x61, 0xc5, 0x82, 0], "cstring"), "ał");
   assert.equal(read([1, 0, 0, 0, 0, 0, 0x1f, 0], "u64"), 0x1f * 2 ** 48 + 1);
   assert.deepEqual([read([0x34, 0x12], "u16"), read([0x78, 0x56, 0x34, 0x12], "u32")], [0x1234, 0x12345678]);
+  // A constant (as a template's argument -1, or a type's signature): a
+  // number while one holds it, past that a BigInt.
+  const constants = [
+    [[0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x1f, 0], "u64Value", 2 ** 53 - 1],
+    [[0, 0, 0, 0, 0, 0, 0x20, 0], "u64Value", 2n ** 53n],
+    [Array(8).fill(0xff), "u64Value", 2n ** 64n - 1n],
+    [[0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x0f], "ulebValue", 2 ** 53 - 1],
+    [[0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x10], "ulebValue", 2n ** 53n],
+    [[...Array(9).fill(0xff), 0x01], "ulebValue", 2n ** 64n - 1n],
+  ];
+  for (const [bytes, how, value] of constants) assert.equal(read(bytes, how), value, `${how} ${JSON.stringify(bytes)}`);
+  assert.throws(() => read([...Array(9).fill(0x80), 0x02], "ulebValue", "a value"), (e) => e instanceof FormatError && /a value is 18446744073709551616, too large/.test(e.message));
+  assert.throws(() => read([1, 2, 3], "u64Value", "a value"), (e) => e instanceof FormatError && /a value needs 8 bytes/.test(e.message));
 });
 
 const infoOf = (module) => {

@@ -47,6 +47,20 @@ export class Reader {
     if (value > BigInt(Number.MAX_SAFE_INTEGER)) this.fail(`${field} is ${value}, too large`);
     return Number(value);
   }
+  // An 8-byte constant: a number, or a BigInt where it is too large for one.
+  u64Value(field = "an 8-byte number") {
+    this.need(8, field);
+    const value = this.view.getBigUint64(this.at, true);
+    this.at += 8;
+    return value > BigInt(Number.MAX_SAFE_INTEGER) ? value : Number(value);
+  }
+  // An unsigned LEB128 constant of up to 64 bits: a number, or a BigInt
+  // where it is too large for one.
+  ulebValue(field = "a number") {
+    const { value } = this.#leb(field, 64);
+    if (value >= 1n << 64n) this.fail(`${field} is ${value}, too large`);
+    return value > BigInt(Number.MAX_SAFE_INTEGER) ? value : Number(value);
+  }
   // An unsigned or signed LEB128 number, of at most `bits` bits.
   uleb(field = "a number", bits = 64) {
     const { value } = this.#leb(field, bits);

@@ -39,8 +39,9 @@ const FORM = {
 // { offset, version, addressSize, root }, where an entry is { offset (in
 // .debug_info), tag, attributes: { name: value }, children }. A value is a
 // number (a constant, an address, an offset; a reference, as the offset in
-// .debug_info of the entry it refers to), a string, true (a flag), or a
-// Uint8Array (a block, or a location's expression).
+// .debug_info of the entry it refers to; a BigInt for a constant too large
+// for a number), a string, true (a flag), or a Uint8Array (a block, or a
+// location's expression).
 export function debugInfo({ info, abbrev, str = null, lineStr = null, strOffsets = null, addr = null }) {
   if (!info) throw new FormatError("the module has no .debug_info section: it was built without debug information (-g)");
   if (!abbrev) throw new FormatError("the module has no .debug_abbrev section, which its .debug_info needs");
@@ -80,10 +81,11 @@ function unit(reader, sections) {
       case FORM.data1: case FORM.ref1: case FORM.flag: { const v = r.u8("a value"); return form === FORM.flag ? v !== 0 : form === FORM.ref1 ? offset + v : v; }
       case FORM.data2: case FORM.ref2: { const v = r.u16("a value"); return form === FORM.ref2 ? offset + v : v; }
       case FORM.data4: case FORM.ref4: { const v = r.u32("a value"); return form === FORM.ref4 ? offset + v : v; }
-      case FORM.data8: case FORM.ref8: case FORM.refSig8: { const v = r.u64("a value"); return form === FORM.ref8 ? offset + v : v; }
+      case FORM.ref8: return offset + r.u64("a reference");
+      case FORM.data8: case FORM.refSig8: return r.u64Value("a value");
       case FORM.data16: return r.take(16, "a 16-byte value");
       case FORM.sdata: return r.sleb("a value");
-      case FORM.udata: return r.uleb("a value");
+      case FORM.udata: return r.ulebValue("a value");
       case FORM.refUdata: return offset + r.uleb("a reference");
       case FORM.refAddr: case FORM.secOffset: return sectionOffset();
       case FORM.string: return r.cstring("a name");

@@ -49,7 +49,11 @@ export function typeReader(entries) {
     } else if (tag === "array_type") {
       const counts = entry.children
         .filter((c) => c.tag === "subrange_type")
-        .map(({ attributes: s }) => s.count ?? (s.upper_bound === undefined ? null : s.upper_bound - (s.lower_bound ?? 0) + 1));
+        // (A bound too large for a number is no count an array can have.)
+        .map(({ attributes: s }) => {
+          const count = s.count ?? (s.upper_bound === undefined ? null : s.upper_bound - (s.lower_bound ?? 0) + 1);
+          return typeof count === "number" ? count : null;
+        });
       // From the innermost dimension out, each named as C++ writes it.
       const element = describe(a.type);
       type = element;

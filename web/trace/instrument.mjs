@@ -131,7 +131,9 @@ export function instrument(bytes, programOf) {
     const functionsIn = (entry) => {
       for (const child of entry.children) {
         if (child.tag === "namespace" || child.tag === "structure_type" || child.tag === "class_type") functionsIn(child);
-        if (child.tag === "subprogram" && child.attributes.low_pc !== undefined) traceFunction(child);
+        // (Not the compiler's own, as the functions that make the
+        // program-wide variables before main.)
+        if (child.tag === "subprogram" && child.attributes.low_pc !== undefined && !child.attributes.artificial) traceFunction(child);
       }
     };
     const traceFunction = (entry) => {
@@ -151,7 +153,7 @@ export function instrument(bytes, programOf) {
       const id = functions.length;
       const declaration = entries.get(a["0x47"]) ?? entry;
       const name = a.name ?? declaration.attributes.name ?? "?";
-      const fn = { id, name, program, line: a.decl_line ?? declaration.attributes.decl_line ?? rows[0].line, main: name === "main", variables: [], sites: [] };
+      const fn = { id, name, program, line: a.decl_line ?? declaration.attributes.decl_line ?? rows[0].line, main: name === "main", returns: (a.type ?? declaration.attributes.type) !== undefined, variables: [], sites: [] };
       functions.push(fn);
 
       // The statements' rows, one an address (the last row given there),
@@ -239,7 +241,7 @@ function tableOf(functions, sites, globals) {
   const programs = {};
   for (const fn of functions) {
     const program = (programs[fn.program] ??= { lines: new Set(), variables: globals.get(fn.program) ?? [], functions: [], sites: { first: fn.sites[0] ?? sites.length, lines: [], functions: [] } });
-    program.functions.push({ id: fn.id, name: fn.name, line: fn.line, main: fn.main, variables: fn.variables });
+    program.functions.push({ id: fn.id, name: fn.name, line: fn.line, main: fn.main, returns: fn.returns, variables: fn.variables });
     for (const site of fn.sites) {
       if (site !== program.sites.first + program.sites.lines.length) throw new Error(`the sites of ${fn.program} are not one run`);
       program.sites.lines.push(sites[site].line);

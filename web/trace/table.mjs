@@ -1,32 +1,34 @@
 // The trace table: what the page needs to show a traced module's steps,
 // made at build time beside the module (web/trace/instrument.mjs), and
-// read by the runtime (web/trace/record.mjs). Its format, version 1, as
+// read by the page (web/trace-steps.mjs). Its format, version 1, as
 // JSON:
 //
 //   { version: 1, programs: { <name>: program } }
 //   program:  { source, lines, variables: [variable], functions: [function],
 //               sites: { first, lines: [line], functions: [id] } }
-//   function: { id, name, line, main, variables: [variable] }
+//   function: { id, name, line, main, returns, variables: [variable] }
 //   variable: { name, type, line, frame | address | place, indirect, parameter, scope, rows: [row] }
 //   row:      { name, kind, offset, bits, …what its kind needs }
 //
-// A program's `lines` are those its sites are on, in order; its
-// `variables` its program-wide ones. A site is a place where a statement
-// begins: site `first + k` is on line `sites.lines[k]`, in the function of
-// id `sites.functions[k]`. A function's `line` is where it is declared,
-// and `main` says it is the program's main. A variable's `type` is as C++
-// writes it, `line` where it is declared; it is at `frame` bytes from its
-// function's frame base, at `address` (a program-wide or static one), or
-// at the address its call was handed as place `place` (a struct passed by
-// value);
-// `indirect` (a reference): there is the address of what it refers to;
-// `scope`: the first and last site where it is in scope, or null. Its rows
-// are each shown on a line of their own, `offset` bytes from where it is,
-// `bits` wide (a std::string and a vector: the object's), of a kind: "signed", "unsigned", "float", "bool", "char";
-// "enum" (with `signed`, and `names`: { value: name }); "pointer"; "string"
-// (a std::string's text); "vector" (a std::vector's elements: `begin` and
-// `end`, where its two pointers are, and `of`, a row of its element); or
-// "more" (a row that says more are left out). A std::array is its elements.
+// A program's `lines` are those its sites are on, in order; its `variables`
+// its program-wide ones. A site is a place where a statement begins: site
+// `first + k` is on line `sites.lines[k]`, in the function of id
+// `sites.functions[k]`. A function's `line` is where it is declared; `main`
+// says it is the program's main, `returns` that it returns a value (a
+// constructor, which WebAssembly's code makes return its object, does not).
+// A variable's `type` is as C++ writes it, `line` where it is declared; it
+// is at `frame` bytes from its function's frame base, at `address` (a
+// program-wide or static one), or at the address its call was handed as
+// place `place` (a struct passed by value); `indirect` (a reference): there
+// is the address of what it refers to; `scope`: the first and last site
+// where it is in scope, or null. Its rows are each shown on a line of their
+// own, `offset` bytes from where it is, `bits` wide (a std::string and a
+// vector: the object's), of a kind: "signed", "unsigned", "float", "bool",
+// "char"; "enum" (with `signed`, and `names`: { value: name }); "pointer";
+// "string" (a std::string's text); "vector" (a std::vector's elements:
+// `begin` and `end`, where its two pointers are, and `of`, a row of its
+// element); or "more" (a row that says more are left out). A std::array is
+// its elements.
 //
 // The runtime's calls, which the module makes to its imports "trace":
 //   enter(function, frame base)       where a function begins, after its prologue;
