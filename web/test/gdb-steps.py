@@ -63,8 +63,11 @@ def values(frame):
         for symbol in block:
             if (symbol.is_variable or symbol.is_argument) and symbol.name not in seen:
                 seen.add(symbol.name)
-                for name, value in rows(symbol.name, symbol.value(frame)):
-                    print("VALUE %s %s" % (name, value))
+                try:
+                    for name, value in rows(symbol.name, symbol.value(frame)):
+                        print("VALUE %s %s" % (name, value))
+                except gdb.MemoryError:
+                    pass  # a reference not yet bound: nothing to show
         if block.function is not None:
             break
         block = block.superblock

@@ -41,6 +41,10 @@ async function traced() {
   return { module: await WebAssembly.compile(optimiseModule(module)), table, refused };
 }
 
+// A function by its own name, as both name it: gdb with its class and
+// its parameters (Student::mean(), main::$_0::operator()), the page not.
+const plain = (name) => name.replace(/\(.*$/, "").replace(/^.*::/, "");
+
 // Of each step, "<depth> <function> <line>", and its call's rows by name:
 // their values as gdb prints them (a char by its code), where they are
 // given and gdb shows them too.
@@ -62,7 +66,7 @@ async function pageRun({ module, table }, name) {
     const { id, values } = step.frames.at(-1);
     const fn = functions.get(id);
     const rows = new Map(fn.rows.flatMap((row, j) => (values[j] === null ? [] : [[row.name, { kind: row.kind, value: values[j] }]])));
-    return { stop: `${step.frames.length} ${fn.name} ${step.line}`, rows };
+    return { stop: `${step.frames.length} ${plain(fn.name)} ${step.line}`, rows };
   });
   return { status, output: Buffer.concat(out).toString("latin1"), stops };
 }
@@ -78,7 +82,7 @@ function nativeRun(dir, name) {
   });
   const stops = [];
   for (const [, depth, fn, line, end, row, value] of stepped.stdout.matchAll(/^(?:STOP (\d+) (\S+) (\d+)( an inner loop's end)?|VALUE (\S+) (\S+))$/gm))
-    if (depth) stops.push({ stop: `${depth} ${fn.replace(/\(.*$/, "")} ${line}`, rows: new Map(), end });
+    if (depth) stops.push({ stop: `${depth} ${plain(fn)} ${line}`, rows: new Map(), end });
     else stops.at(-1).rows.set(row, value);
   // (A stop where an inner loop ends is no stop of the page's: see
   // test/gdb-steps.py.)

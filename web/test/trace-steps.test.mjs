@@ -368,7 +368,7 @@ test("the table's rows of a variable by its type, as the view shows them; what i
   const refused = [
     [array(INT, null), "jest tablicą bez stałego rozmiaru, której strona nie umie pokazać"],
     [vector(point), "jest wektorem elementów typu Point, których strona nie umie jeszcze pokazać"],
-    [vector(vector(INT)), "jest wektorem elementów typu vector<int, std::__2::allocator<int> >, których strona nie umie jeszcze pokazać"],
+    [vector(vector(INT)), "jest wektorem elementów typu std::vector<int>, których strona nie umie jeszcze pokazać"],
     [vector(array(INT, null)), "jest wektorem elementów typu int[], których strona nie umie jeszcze pokazać"],
     [{ ...vector(INT), members: [{ name: "__begin_", offset: 0, type: INT }, { name: "__end_", offset: 4, type: INT }] }, "jest wektorem elementów typu ?, których strona nie umie jeszcze pokazać"],
     [{ ...vector(INT), members: [{ name: "__begin_", offset: 0, type: { kind: "pointer", name: "void*", size: 4, to: null } }, { name: "__end_", offset: 4, type: INT }] }, "jest wektorem elementów typu ?, których strona nie umie jeszcze pokazać"],

@@ -122,7 +122,7 @@ function flatten(type, name, offset, rows) {
     const [end] = type.members.filter((m) => m.name === "__end_");
     const element = [];
     const why = begin.type.kind === "pointer" && begin.type.to ? flatten(begin.type.to, name, 0, element) : cannot(type);
-    if (why || element.length !== 1 || element[0].kind === "vector") return `jest wektorem elementów typu ${begin.type.to?.name ?? "?"}, których strona nie umie jeszcze pokazać`;
+    if (why || element.length !== 1 || element[0].kind === "vector") return `jest wektorem elementów typu ${begin.type.to ? shown(begin.type.to) : "?"}, których strona nie umie jeszcze pokazać`;
     add({ name, kind: "vector", offset, bits: type.size * 8, begin: begin.offset, end: end.offset, of: { ...element[0], size: begin.type.to.size } });
     return "";
   }
@@ -136,4 +136,4 @@ function flatten(type, name, offset, rows) {
   return cannot(type);
 }
 
-const cannot = (type) => `jest typu ${type.name}, którego strona nie umie pokazać`;
+const cannot = (type) => `jest typu ${shown(type)}, którego strona nie umie pokazać`;
