@@ -5,10 +5,11 @@
 # "VALUE <row> <value>", a row a number, a bool or a char (its code), by
 # the names the page gives them (`p.x`, `t[1][2]`), a reference as what it
 # refers to. The library's code is stepped over, as the page does. A stop
-# where an inner loop ends, at a jump alone to another line, on a line
-# whose statement begins before it (native code jumps from there to the
-# outer loop, where WebAssembly's nested blocks fall through with no code
-# of that line), is marked "an inner loop's end".
+# at a jump alone to another line, on a line whose statement begins before
+# it (where an inner loop ends: native code jumps from there to the outer
+# loop) or on a line of closing braces alone (a loop's body that ends in
+# an if … else), is marked "a jump alone": there WebAssembly's nested
+# blocks fall through, with no code of that line.
 #
 #   INPUT=<file> OUTPUT=<file> gdb -q -batch -x gdb-steps.py <program>
 import os
@@ -26,7 +27,17 @@ def own(frame):
     return sal.symtab is not None and sal.symtab.filename.endswith("main.cpp")
 
 
-def loop_end(frame):
+sources = {}
+
+
+def source_line(symtab, line):
+    if symtab.fullname() not in sources:
+        with open(symtab.fullname(), encoding="utf-8") as f:
+            sources[symtab.fullname()] = f.read().split("\n")
+    return sources[symtab.fullname()][line - 1]
+
+
+def jump_alone(frame):
     sal = frame.find_sal()
     if sal.last is None or frame.pc() != sal.pc:
         return False
@@ -35,7 +46,8 @@ def loop_end(frame):
         return False
     target = gdb.find_pc_line(int(code[0]["asm"].split()[1], 16)).line
     starts = [entry.pc for entry in sal.symtab.linetable().line(sal.line) or ()]
-    return target != sal.line and min(starts, default=sal.pc) < sal.pc
+    braces = source_line(sal.symtab, sal.line).strip().strip("}") == ""
+    return target != sal.line and (min(starts, default=sal.pc) < sal.pc or braces)
 
 
 def rows(name, value):
@@ -86,7 +98,7 @@ while True:
     if depth == 0:
         break  # back in the C library, past main
     if own(stack[0]):
-        end = " an inner loop's end" if loop_end(stack[0]) else ""
+        end = " a jump alone" if jump_alone(stack[0]) else ""
         print("STOP %d %s %d%s" % (depth, stack[0].name(), stack[0].find_sal().line, end))
         values(stack[0])
     try:

@@ -81,10 +81,10 @@ function nativeRun(dir, name) {
     env: { ...process.env, INPUT: inputOf(name), OUTPUT: "/dev/null" },
   });
   const stops = [];
-  for (const [, depth, fn, line, end, row, value] of stepped.stdout.matchAll(/^(?:STOP (\d+) (\S+) (\d+)( an inner loop's end)?|VALUE (\S+) (\S+))$/gm))
+  for (const [, depth, fn, line, end, row, value] of stepped.stdout.matchAll(/^(?:STOP (\d+) (\S+) (\d+)( a jump alone)?|VALUE (\S+) (\S+))$/gm))
     if (depth) stops.push({ stop: `${depth} ${plain(fn)} ${line}`, rows: new Map(), end });
     else stops.at(-1).rows.set(row, value);
-  // (A stop where an inner loop ends is no stop of the page's: see
+  // (A stop at native code's jump alone is no stop of the page's: see
   // test/gdb-steps.py.)
   return { status: run.status, output: run.stdout, stops: stops.filter(({ end }) => !end) };
 }
