@@ -499,10 +499,12 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       // A line this long is drawn a few boxes a frame: the answer follows it.
       await until("the program's output", programText, native("sidekind", [line]));
       assert.equal(await browser.evaluate(screenText).then((text) => text.split(line).length - 1), 1);
-      // The step's screen shows the end of it, as it shows the last lines.
+      // The step's screen shows the end of it, as it shows the last lines
+      // (drawn in a frame of its own, after the screen's).
+      const tail = native("sidekind", [line]).split("bouk ")[1];
+      await until("the step's screen", `document.getElementById("step-screen").textContent.endsWith(${JSON.stringify(tail)})`, true);
       const stepScreen = await browser.evaluate(() => document.getElementById("step-screen").textContent);
       assert.ok(stepScreen.startsWith("(…)") && stepScreen.length < 20000, `${stepScreen.length} characters`);
-      assert.ok(stepScreen.endsWith(native("sidekind", [line]).split("bouk ")[1]));
       // It runs on after the prompt, and the screen copies as it was written and typed.
       const start = await browser.evaluate(() => {
         const range = document.createRange();
