@@ -17,7 +17,7 @@ import { wasmSections } from "../trace/wasm-sections.mjs";
 import { lineTables } from "../trace/dwarf-line.mjs";
 import { debugInfo } from "../trace/dwarf-info.mjs";
 import { typeReader } from "../trace/dwarf-types.mjs";
-import { instructions, rewriteModule, wasmFunctions } from "../trace/wasm-code.mjs";
+import { instructions, rewriteModule, uleb as ulebBytes, wasmFunctions } from "../trace/wasm-code.mjs";
 
 const PROGRAM = `#include <iostream>
 int calls = 0;
@@ -93,15 +93,8 @@ for (const [version, flags] of [["4", ["-g"]], ["5", ["-gdwarf-5"]]])
     assert.deepEqual(unit.rows, dumpedRows(module));
   });
 
-// Bytes as the formats write them.
-const uleb = (n) => {
-  const bytes = [];
-  do {
-    bytes.push((n & 0x7f) | (n >= 0x80 ? 0x80 : 0));
-    n = Math.floor(n / 128);
-  } while (n > 0);
-  return bytes;
-};
+// Bytes as the formats write them (LEB128 as the trace writes it).
+const uleb = (n) => [...ulebBytes(n)];
 const u16 = (n) => [n & 0xff, n >> 8];
 const u32 = (n) => [n & 0xff, (n >> 8) & 0xff, (n >> 16) & 0xff, n >>> 24];
 const u64 = (n) => [...u32(n % 2 ** 32), ...u32(Math.floor(n / 2 ** 32))];

@@ -10,12 +10,12 @@
 // which pass them on to the page. What the page needs to show the steps is
 // the table (web/trace/table.mjs) made beside the new module, which keeps
 // no debug information: its addresses would no longer be true.
-import { FormatError } from "./bytes.mjs";
+import { FormatError, Reader } from "./bytes.mjs";
 import { wasmSections } from "./wasm-sections.mjs";
 import { lineTables } from "./dwarf-line.mjs";
 import { debugInfo } from "./dwarf-info.mjs";
 import { typeReader } from "./dwarf-types.mjs";
-import { concat, instructions, readUleb, rewriteModule, sleb, uleb, wasmFunctions } from "./wasm-code.mjs";
+import { VALUE_CODES, concat, instructions, rewriteModule, sleb, uleb, wasmFunctions } from "./wasm-code.mjs";
 import { TABLE_VERSION, rowsOf } from "./table.mjs";
 
 // Stryker disable StringLiteral: the words of errors, which the tests check by example
@@ -34,7 +34,6 @@ export const HOOKS = {
 
 // What goes first where several are put at one place.
 const ORDER = { locals: 0, save: 1, guard: 2, enter: 3, place: 4, step: 5, leave: 6 };
-const VALUE_CODES = { i32: 0x7f, i64: 0x7e, f32: 0x7d, f64: 0x7c, v128: 0x7b, funcref: 0x70, externref: 0x6f };
 
 const OP = { globalSet: 0x24, localSet: 0x21, block: 0x02, loop: 0x03, else: 0x05, end: 0x0b, return: 0x0f, call: 0x10, i32const: 0x41, localGet: 0x20, globalGet: 0x23 };
 
@@ -100,11 +99,11 @@ export function instrument(bytes, programOf) {
       if (!a.name || a.artificial) return null; // (`this`)
       const location = a.location;
       let at;
-      if (location instanceof Uint8Array && location[0] === 0x91) at = { frame: signed(location.subarray(1)) };
+      if (location instanceof Uint8Array && location[0] === 0x91) at = { frame: new Reader(location, "a variable's location", 1).sleb("its offset") };
       else if (location instanceof Uint8Array && location[0] === 0x03 && location.length === 5) at = { address: new DataView(location.buffer, location.byteOffset + 1, 4).getUint32(0, true) };
       else if (places && location instanceof Uint8Array && location[0] === 0xed && location[1] === 0 && !(location.at(-1) === 0x9f)) {
         at = { place: places.length };
-        places.push(readUleb(location, 2));
+        places.push(new Reader(location, "a variable's location", 2).uleb("its local", 32));
       }
       else return null; // optimised away, or a constant
       const shown = rowsOf(typeOf(a.type), a.name);
@@ -183,10 +182,10 @@ export function instrument(bytes, programOf) {
       // pointer, where the trace's calls would overwrite it: in it the
       // pointer is moved below the frame where it begins, and put back
       // where it returns.
+      const global = (op) => new Reader(bytes, "the code section", code.codeStart + op.at + 1).uleb("a global's index", 32);
       const [first] = ops;
-      const stackPointer = first?.op === OP.globalGet ? readUleb(bytes, code.codeStart + first.at + 1) : null;
-      const leaf =
-        base[0] === OP.localGet && stackPointer !== null && !ops.some((op) => op.op === OP.globalSet && readUleb(bytes, code.codeStart + op.at + 1) === stackPointer);
+      const stackPointer = first?.op === OP.globalGet ? global(first) : null;
+      const leaf = base[0] === OP.localGet && stackPointer !== null && !ops.some((op) => op.op === OP.globalSet && global(op) === stackPointer);
       let restore = new Uint8Array(0);
       if (leaf) {
         const saved = body.type.params.length + body.locals.reduce((sum, [count]) => sum + count, 0);
@@ -259,26 +258,10 @@ function tableOf(functions, sites, globals) {
 function frameBase(expression, name) {
   if (!(expression instanceof Uint8Array) || expression[0] !== 0xed) throw new FormatError(`the frame base of ${name} is not in a local or a global`);
   const kind = expression[1];
-  if (kind === 0 || kind === 1) {
-    let end = 2;
-    while (expression[end] & 0x80) end++;
-    return concat([Uint8Array.of(kind === 0 ? OP.localGet : OP.globalGet), expression.subarray(2, end + 1)]);
-  }
-  if (kind === 3) return concat([Uint8Array.of(OP.globalGet), uleb(new DataView(expression.buffer, expression.byteOffset + 2, 4).getUint32(0, true))]);
+  const r = new Reader(expression, `the frame base of ${name}`, 2);
+  if (kind === 0 || kind === 1) return concat([Uint8Array.of(kind === 0 ? OP.localGet : OP.globalGet), uleb(r.uleb("its index", 32))]);
+  if (kind === 3) return concat([Uint8Array.of(OP.globalGet), uleb(r.u32("its index"))]);
   throw new FormatError(`the frame base of ${name} is of kind ${kind}, not a local or a global`);
-}
-
-function signed(bytes) {
-  let value = 0;
-  let shift = 0;
-  let byte;
-  let k = 0;
-  do {
-    byte = bytes[k++];
-    value += (byte & 0x7f) * 2 ** shift;
-    shift += 7;
-  } while (byte & 0x80);
-  return byte & 0x40 ? value - 2 ** shift : value;
 }
 
 const nameOf = (entry, entries) => entry.attributes.name ?? entries.get(entry.attributes["0x47"])?.attributes.name ?? `at ${entry.offset}`;

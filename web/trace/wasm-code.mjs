@@ -9,6 +9,8 @@ import { wasmSections } from "./wasm-sections.mjs";
 // Stryker disable StringLiteral: the words of errors, which the tests check by example
 
 const VALUES = { 0x7f: "i32", 0x7e: "i64", 0x7d: "f32", 0x7c: "f64", 0x7b: "v128", 0x70: "funcref", 0x6f: "externref" };
+// Each value's type's code, by its name: the way back.
+export const VALUE_CODES = Object.fromEntries(Object.entries(VALUES).map(([code, name]) => [name, Number(code)]));
 
 // `bytes`: the module. Returns { types: [{ params, results }] (as "i32",
 // "f64"…), imported (how many functions it imports: a defined function's
@@ -222,16 +224,6 @@ export function rewriteModule(bytes, insertions, drop = () => false) {
 }
 
 // Numbers as LEB128, the WebAssembly way.
-export function readUleb(bytes, at) {
-  let value = 0;
-  let shift = 0;
-  for (;;) {
-    const byte = bytes[at++];
-    value += (byte & 0x7f) * 2 ** shift;
-    shift += 7;
-    if (!(byte & 0x80)) return value;
-  }
-}
 export function uleb(value) {
   const out = [];
   do {
