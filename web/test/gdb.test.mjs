@@ -45,11 +45,10 @@ async function traced() {
 // its parameters (Student::mean(), main::$_0::operator()), the page not.
 const plain = (name) => name.replace(/\(.*$/, "").replace(/^.*::/, "");
 
-// Of each step, "<depth> <function> <line>", and its call's rows by name:
-// their values as gdb prints them (a char by its code), where they are
-// given and gdb shows them too.
-async function pageRun({ module, table }, name) {
-  let input = readFileSync(inputOf(name));
+// One run of program `name` on `input` (bytes): its output, its status,
+// and its steps, each with its innermost call's function (its entry, with
+// its rows).
+async function runTraced({ module, table }, name, input) {
   const out = [];
   const program = table.programs[name];
   const { functions } = shapeOf(program);
@@ -62,13 +61,21 @@ async function pageRun({ module, table }, name) {
     write: (bytes) => out.push(Buffer.from(bytes)),
   });
   const status = await runProgram(module, name, record.callbacks);
-  const stops = record.steps.map((step) => {
-    const { id, values } = step.frames.at(-1);
-    const fn = functions.get(id);
+  const steps = record.steps.map((step) => ({ ...step, fn: functions.get(step.frames.at(-1).id) }));
+  return { status, output: Buffer.concat(out).toString("latin1"), steps };
+}
+
+// Of each step, "<depth> <function> <line>", and its call's rows by name:
+// their values as gdb prints them (a char by its code), where they are
+// given and gdb shows them too.
+async function pageRun(traced, name) {
+  const { status, output, steps } = await runTraced(traced, name, readFileSync(inputOf(name)));
+  const stops = steps.map(({ frames, fn, line }) => {
+    const { values } = frames.at(-1);
     const rows = new Map(fn.rows.flatMap((row, j) => (values[j] === null ? [] : [[row.name, { kind: row.kind, value: values[j] }]])));
-    return { stop: `${step.frames.length} ${plain(fn.name)} ${step.line}`, rows };
+    return { stop: `${frames.length} ${plain(fn.name)} ${line}`, rows };
   });
-  return { status, output: Buffer.concat(out).toString("latin1"), stops };
+  return { status, output, stops };
 }
 
 function nativeRun(dir, name) {
@@ -94,27 +101,13 @@ let built = null;
 const module = () => (built ??= traced());
 
 test("values as the steps show them: none before a value is given, a reference as what it refers to, a pointer as what it points at, a string's text, a vector's elements, what a call returns", async () => {
-  const { module: compiled, table } = await module();
-  const steps = async (name, input = "") => {
-    let bytes = new TextEncoder().encode(input);
-    const program = table.programs[name];
-    const record = recordSteps(program, {
-      read(max) {
-        const part = bytes.subarray(0, max);
-        bytes = bytes.subarray(part.length);
-        return part;
-      },
-      write() {},
+  const traced = await module();
+  // Of each step: its line, its call's function, and its rows shown.
+  const steps = async (name, input = "") =>
+    (await runTraced(traced, name, Buffer.from(input))).steps.map((step) => {
+      const { values } = step.frames.at(-1);
+      return { ...step, fn: step.fn.name, shown: step.fn.rows.flatMap((row, j) => (values[j] === null ? [] : [`${row.name}=${values[j]}`])).join(" ") };
     });
-    await runProgram(compiled, name, record.callbacks);
-    const { functions } = shapeOf(program);
-    // Of each step: its line, its call's function, and its rows shown.
-    return record.steps.map((step) => {
-      const { id, values } = step.frames.at(-1);
-      const fn = functions.get(id);
-      return { ...step, fn: fn.name, shown: fn.rows.flatMap((row, j) => (values[j] === null ? [] : [`${row.name}=${values[j]}`])).join(" ") };
-    });
-  };
   const record = await steps("record");
   assert.deepEqual(
     record.map(({ line, fn, shown, values }) => `${line} ${fn}: ${shown} | moves=${values}`),
