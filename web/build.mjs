@@ -17,6 +17,7 @@ import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import { resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { MAX_STEPS } from "./steps.mjs";
+import { traceOf } from "./trace-steps.mjs";
 
 const args = process.argv.slice(2);
 const options = {};
@@ -75,9 +76,7 @@ const style = read("web/page.css");
 // program's source and variables in an element of its own, read when it is
 // opened.
 const table = JSON.parse(read(traceTable));
-// (A table of a module traced from its debug information has a version,
-// and its programs their sites.)
-const entry = (name) => (table.version ? table.programs[name] : table[name]);
+const entry = (name) => traceOf(table, name);
 // In a script element, "</script" would end it, and "<!--" may hide its end.
 for (const [name, text] of [["the worker's script", runner], ["the runtime", runtime]])
   if (/<\/script|<!--/i.test(text)) throw new Error(`${name} holds </script or <!--`);

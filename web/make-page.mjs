@@ -19,8 +19,9 @@ import { tmpdir } from "node:os";
 import { basename, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { gzipSync } from "node:zlib";
-import { compileModule, optimiseModule, programOf } from "./trace/compile.mjs";
+import { compileModule, isProgramName, optimiseModule, programOf } from "./trace/compile.mjs";
 import { instrument } from "./trace/instrument.mjs";
+import { emptyProgram } from "./trace/table.mjs";
 
 const args = process.argv.slice(2);
 const keep = args[0]?.startsWith("--module=") ? args.shift().slice("--module=".length) : null;
@@ -42,7 +43,7 @@ const names = readdirSync(folder)
   .sort();
 if (names.length === 0) fail(`${folder}: w folderze nie ma żadnego programu (podfolderu z plikiem main.cpp).`);
 for (const name of names)
-  if (!/^[A-Za-z_][A-Za-z0-9_]*$/.test(name))
+  if (!isProgramName(name))
     fail(`${join(folder, name)}: nazwa folderu programu musi być nazwą z C++ (litery, cyfry i _, na początku nie cyfra), bo strona uruchamia program pod tą nazwą.`);
 const sources = Object.fromEntries(names.map((name) => [name, readFileSync(join(folder, name, "main.cpp"), "utf8")]));
 
@@ -66,7 +67,7 @@ const module = optimiseModule(traced);
 for (const { program, line, name, why } of refused)
   process.stderr.write(`${join(folder, program, "main.cpp")}:${line}: zmienna ${name} ${why}; program działa, ale krok po kroku strona jej nie pokaże.\n`);
 for (const name of names) {
-  table.programs[name] ??= { lines: [], variables: [], functions: [], sites: { first: 0, lines: [], functions: [] } };
+  table.programs[name] ??= emptyProgram();
   table.programs[name].source = sources[name];
 }
 

@@ -22,8 +22,8 @@ import { readFileSync, readSync, writeSync } from "node:fs";
 import { Worker, isMainThread, workerData } from "node:worker_threads";
 import { NeedInput, instantiate, runProgram } from "./wasi.mjs";
 import { LIMITS, limited, stoppedBy } from "./runs.mjs";
-import { recordSteps, shapeOf } from "./steps.mjs";
-import { recordTraceSteps } from "./trace-steps.mjs";
+import { shapeOf } from "./steps.mjs";
+import { recorderOf, traceOf } from "./trace-steps.mjs";
 
 const args = process.argv.slice(2);
 const steps = args[0] === "--steps" ? Boolean(args.shift()) : false;
@@ -99,12 +99,10 @@ if (isMainThread) {
 } else if (!steps) {
   process.exit(await runProgram(module, name, { read, write }));
 } else {
-  const table = JSON.parse(readFileSync(path.replace(/(\.wasm)?$/, ".trace.json"), "utf8"));
-  // (A table of a module traced from its debug information has a version.)
-  const program = table.version ? table.programs[name] : table[name];
+  const program = traceOf(JSON.parse(readFileSync(path.replace(/(\.wasm)?$/, ".trace.json"), "utf8")), name);
   const input = [];
   const output = [];
-  const record = (program.sites ? recordTraceSteps : recordSteps)(program, {
+  const record = recorderOf(program)(program, {
     read(max) {
       const bytes = read(max);
       if (wait && bytes.length === 0) throw new NeedInput();

@@ -3,8 +3,8 @@
 // after a pause in typing, on the page itself, where the answer then shows
 // without waiting for the page's next frame.
 import { NeedInput, instantiate, runProgram } from "./wasi.mjs";
-import { MAX_STEPS, recordSteps } from "./steps.mjs";
-import { recordTraceSteps } from "./trace-steps.mjs";
+import { MAX_STEPS } from "./steps.mjs";
+import { recorderOf } from "./trace-steps.mjs";
 
 // What was typed to a program: pieces, each a line or a text ended with
 // Ctrl+D, kept one after another in one buffer with where each ends, and,
@@ -160,8 +160,7 @@ export async function runOnce(module, pieces, { name, trace, endAt }, instance =
     return bytes;
   };
   const write = (bytes) => events.push({ out: bytes });
-  // (A program traced from its debug information has sites.)
-  const record = (trace.sites ? recordTraceSteps : recordSteps)(trace, { read, write }, () => ({ events: events.length, begun: begun() }));
+  const record = recorderOf(trace)(trace, { read, write }, () => ({ events: events.length, begun: begun() }));
   instance = await instance;
   let exitStatus = null;
   let stopped = null;

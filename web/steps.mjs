@@ -188,7 +188,7 @@ export function recordSteps(program, io, more = () => ({})) {
 }
 
 // A 32-bit word of memory; 0 where there is none.
-const word = ({ view }, address) => (address + 4 <= view.byteLength ? view.getUint32(address, true) : 0);
+export const word = ({ view }, address) => (address + 4 <= view.byteLength ? view.getUint32(address, true) : 0);
 
 // The text of a row of a variable at `address`; "?" where it is not in
 // memory. `texts` keeps the text of the bits last read for each row.

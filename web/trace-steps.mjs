@@ -9,7 +9,7 @@
 // call, a site of a line other than the one the call was made from. A
 // site of the line a call is on (the parts of `for (…; …; …)` on one line,
 // the way back of a loop all on one line) is no step.
-import { MAX_FRAMES, keptSteps, shapeOf, textOf } from "./steps.mjs";
+import { MAX_FRAMES, keptSteps, recordSteps, shapeOf, textOf, word } from "./steps.mjs";
 
 // What a variable holds before the program gives it a value: a byte put in
 // each of its bytes where its function begins. No value a program gives
@@ -173,8 +173,6 @@ export function recordTraceSteps(program, io, more = () => ({})) {
   return record;
 }
 
-const word = ({ view }, address) => (address + 4 <= view.byteLength ? view.getUint32(address, true) : 0);
-
 // Rows whose place the trace fills where their function begins, and then
 // reads as never given while it holds only that (a std::string or a vector
 // not yet made, too).
@@ -193,3 +191,12 @@ function fill({ view }, at, row) {
   const size = Math.max(row.bits / 8, 1);
   if (filled(row) && at + size <= view.byteLength) for (let k = 0; k < size; k++) view.setUint8(at + k, NOT_GIVEN);
 }
+
+// Of a trace table, program `name`'s entry: the table of a module traced
+// from its debug information has a version (web/trace/table.mjs), that of
+// one the compiler plugin traced is the programs by name.
+export const traceOf = (table, name) => (table.version ? table.programs[name] : table[name]);
+
+// The recorder of a program's steps, by its entry: one traced from its
+// debug information has sites.
+export const recorderOf = (program) => (program.sites ? recordTraceSteps : recordSteps);

@@ -18,6 +18,9 @@ export const COMPILE = ["-std=c++17", "-O0", "-g", "-fno-exceptions"];
 // writing over them.
 export const LINK = ["-mexec-model=reactor", "-Wl,--stack-first", "-Wl,-z,stack-size=8388608"];
 
+// A program's name is a C++ name, as the module's export of it is named.
+export const isProgramName = (name) => /^[A-Za-z_][A-Za-z0-9_]*$/.test(name);
+
 // The units that build the programs `names` (each with its source in
 // `sources[name]`), as a tree of files by name: each <name>/main.cpp as it is, in a unit
 // of its own that names its main <name>_main (still the program's main,
@@ -27,7 +30,7 @@ export function units(names, sources, runtime) {
   const files = { "runtime.cpp": runtime };
   const exported = ["// The programs' exports: made by the build, not to be edited.", "#include <cstdlib>", "", 'extern "C" {'];
   for (const name of names) {
-    if (!/^[A-Za-z_][A-Za-z0-9_]*$/.test(name)) throw new Error(`a program's name must be a C++ name, and ${name} is not`);
+    if (!isProgramName(name)) throw new Error(`a program's name must be a C++ name, and ${name} is not`);
     // main() or main(argc, argv), with the program's name as argv[0].
     const bare = /\bmain\s*\(\s*(void\s*)?\)/.test(sources[name]);
     const signature = bare ? "int main()" : "int main(int, char **)";

@@ -16,7 +16,7 @@ import { lineTables } from "./dwarf-line.mjs";
 import { debugInfo } from "./dwarf-info.mjs";
 import { typeReader } from "./dwarf-types.mjs";
 import { VALUE_CODES, concat, instructions, rewriteModule, sleb, uleb, wasmFunctions } from "./wasm-code.mjs";
-import { TABLE_VERSION, rowsOf } from "./table.mjs";
+import { TABLE_VERSION, emptyProgram, rowsOf } from "./table.mjs";
 
 // Stryker disable StringLiteral: the words of errors, which the tests check by example
 
@@ -248,7 +248,7 @@ function tableOf(functions, sites, globals) {
       program.lines.add(sites[site].line);
     }
   }
-  for (const [name, variables] of globals) programs[name] ??= { lines: new Set(), variables, functions: [], sites: { first: 0, lines: [], functions: [] } };
+  for (const [name, variables] of globals) programs[name] ??= { ...emptyProgram(), variables };
   for (const program of Object.values(programs)) program.lines = [...program.lines].sort((x, y) => x - y);
   return { version: TABLE_VERSION, programs };
 }

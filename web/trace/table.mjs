@@ -42,6 +42,9 @@
 
 export const TABLE_VERSION = 1;
 
+// A program that has no function the trace shows, nor program-wide variables.
+export const emptyProgram = () => ({ lines: [], variables: [], functions: [], sites: { first: 0, lines: [], functions: [] } });
+
 // Of one variable, at most this many rows; then one says how many more.
 export const MAX_ROWS = 100;
 
