@@ -50,7 +50,7 @@ export function recordTraceSteps(program, io, more = () => ({})) {
   record.depth = () => calls.length;
   const { globals: globalRows, functions } = shapeOf(program);
   const sites = program.sites;
-  const calls = []; // { fn, frame, from, line, site, last }
+  const calls = []; // { fn, frame, from, line, site, last, places (by index) }
   let ended = false;
   const texts = new Map(); // of each row, the text of the bits last read
 
@@ -147,7 +147,7 @@ export function recordTraceSteps(program, io, more = () => ({})) {
       for (const variable of fn.variables)
         if (!variable.parameter && variable.frame !== undefined && !variable.indirect)
           for (const row of variable.rows) fill(memory, frame + variable.frame + row.offset, row);
-      calls.push({ fn, frame, from: calls.at(-1)?.line ?? null, line: null, site: null, last: null, places: [] }); // (places: by index)
+      calls.push({ fn, frame, from: calls.at(-1)?.line ?? null, line: null, site: null, last: null, places: [] });
     },
     place(id, index, address) {
       const call = calls.at(-1);

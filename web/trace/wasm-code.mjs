@@ -196,7 +196,7 @@ export function rewriteModule(bytes, insertions, drop = () => false) {
   const parts = [bytes.subarray(0, 8)];
   for (const section of sections) {
     if (section.id === 0 && drop(section.name)) continue;
-        if (section !== code || sorted.length === 0) {
+    if (section !== code || sorted.length === 0) {
       parts.push(bytes.subarray(section.header, section.end));
       continue;
     }
