@@ -45,24 +45,30 @@ message(STATUS "SOURCE_DATE_EPOCH=$ENV{SOURCE_DATE_EPOCH}")
 execute_process(COMMAND "${root}/packaging/debian-archive" libc amd64 arm64 armel
                 OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
 file(REMOVE_RECURSE "${release}")
-foreach(preset release-deb release-linux-x86_64 release-linux-aarch64 release-linux-arm release-windows
-               release-web)
+file(STRINGS "${root}/CMakeLists.txt" project REGEX "^project\\(")
+string(REGEX MATCH "^project\\(([^ ]+) VERSION ([0-9.]+)" project "${project}")
+set(top "${CMAKE_MATCH_1}-${CMAKE_MATCH_2}")
+foreach(preset release-deb release-linux-x86_64 release-linux-aarch64 release-linux-arm release-windows)
   message(STATUS "=== ${preset}")
   execute_process(COMMAND sh -c "umask 022 && exec \"$@\"" sh
                           "${CMAKE_COMMAND}" --workflow --preset ${preset} --fresh
                   WORKING_DIRECTORY "${root}" COMMAND_ERROR_IS_FATAL ANY)
 endforeach()
 file(REMOVE_RECURSE "${release}/_CPack_Packages") # CPack's staging folders
-# The web page is one file, made by the build itself.
-file(GLOB page "${root}/build/release-build/web/*.html")
-file(COPY ${page} DESTINATION "${release}" FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+# The web page, one file, made with Node.js and the compiler that
+# web/package-lock.json pins (npm ci --prefix web installs them).
+find_program(NODE node)
+if(NOT NODE OR NOT EXISTS "${root}/web/node_modules/@yowasp/clang")
+  message(FATAL_ERROR "The web page is made with Node.js 20 or later and the packages of web/package-lock.json: "
+                      "install Node.js, run npm ci --prefix web, and make the release again.")
+endif()
+execute_process(COMMAND sh -c "umask 022 && exec \"$@\"" sh
+                        "${NODE}" web/make-page.mjs --ours . "${release}/${top}.html"
+                WORKING_DIRECTORY "${root}" COMMAND_ERROR_IS_FATAL ANY)
 
 # The source of the programs, as the commit holds it, and in sources/ the
 # complete Debian source of each glibc linked into the static archives (as
 # their notices say; packaging/debian-archive fetches it once per machine).
-file(STRINGS "${root}/CMakeLists.txt" project REGEX "^project\\(")
-string(REGEX MATCH "^project\\(([^ ]+) VERSION ([0-9.]+)" project "${project}")
-set(top "${CMAKE_MATCH_1}-${CMAKE_MATCH_2}")
 execute_process(COMMAND sh -c "umask 022 && git archive --format=tar --prefix=\"$1\"/ HEAD | gzip -9n >\"$2\""
                         sh "${top}" "${release}/${top}-source.tar.gz"
                 WORKING_DIRECTORY "${root}" COMMAND_ERROR_IS_FATAL ANY)

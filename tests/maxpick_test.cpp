@@ -42,6 +42,18 @@ TEST_P(MaxpickReading, Answers)
     expectAnswer();
 }
 
+// Where libc++ 14 (Debian 12's) also reads inf and nan as numbers; libc++ 21,
+// the web page's, fails their read as libstdc++ does.
+class MaxpickInfinity : public Maxpick {};
+
+TEST_P(MaxpickInfinity, Answers)
+{
+#ifdef PROGRAMS_READ_INF
+    GTEST_SKIP() << "this libc++ reads inf and nan as infinity and not-a-number";
+#endif
+    expectAnswer();
+}
+
 INSTANTIATE_TEST_SUITE_P(Largest, Maxpick, testing::Values(
     Case{"A", "3\n2\n1\n", kA},
     Case{"B", "1\n3\n2\n", kB},
@@ -82,10 +94,15 @@ INSTANTIATE_TEST_SUITE_P(Input, MaxpickReading, testing::Values(
     Case{"Letters_right_after_a_number", "12abc 5 3", kA},
     // Only decimal numbers: a is 0 and the read of b fails on the x.
     Case{"Hexadecimal_float", "0x1p3 1 2", kC},
-    Case{"Inf_is_not_a_number", "inf 1 2", kC},
-    Case{"Nan_is_not_a_number", "nan 1 2", kC},
     // Too small for a float: read as 0, and the reads go on.
     Case{"Underflow_reads_as_zero", "1e-50 5 3", kB}),
+    CaseName());
+
+INSTANTIATE_TEST_SUITE_P(Input, MaxpickInfinity, testing::Values(
+    Case{"Inf_is_not_a_number", "inf 1 2", kC},
+    Case{"Nan_is_not_a_number", "nan 1 2", kC},
+    // Not the n of nan: a is 12, and the read of b fails on the n.
+    Case{"Letter_n_after_a_number", "12n 5 3", kA}),
     CaseName());
 
 TEST(MaxpickInput, ClosedStandardInputLeavesZeros)

@@ -1,15 +1,16 @@
 // Writes the web page: one HTML file holding its style, its script, the
 // module of the programs, gzipped, and each program's C++ source and
-// variables, from the module's trace table (cmake/line-trace.cmake). Run
-// from the root of the sources:
+// variables, from the module's trace table. web/make-page.mjs builds the
+// module and runs it, from the root of the sources:
 //
-//   node web/build.mjs [--notices=<THIRD-PARTY-NOTICES>] [--depfile=<file>] [--own=<folder>] <version> <page.html> <module.wasm.gz> <module.trace.json> <program>...
+//   node web/build.mjs [--notices=<THIRD-PARTY-NOTICES>] [--depfile=<file>] --own=<folder>|--ours <version> <page.html> <module.wasm.gz> <module.trace.json> <program>...
 //
 // With --notices, the page's footer holds the notices of the code of others
 // inside the module. With --depfile, it writes there, as make reads it,
-// every file the page was made from. With --own, the programs are not ours
-// but those of <folder>, each described by the first line of the first
-// comment of its main.cpp, and the page has the title and introduction of
+// every file the page was made from. With --ours, the programs are this
+// project's, with the words page.html has for each; with --own, those of
+// <folder>, each described by the first line of the first comment of its
+// main.cpp, and the page has the title and introduction of
 // <folder>/page.txt (its first line, then its paragraphs), or neutral ones.
 // The same inputs give the same bytes.
 import { createHash } from "node:crypto";
@@ -17,7 +18,7 @@ import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import { resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { MAX_STEPS } from "./steps.mjs";
-import { traceOf } from "./trace-steps.mjs";
+import { traceOf } from "./trace/table.mjs";
 
 const args = process.argv.slice(2);
 const options = {};
@@ -27,9 +28,10 @@ while (args[0]?.startsWith("--")) {
 }
 const { notices = null, depfile = null, own = null } = options;
 const [version, out, module, traceTable, ...programs] = args;
-if (!traceTable || programs.length === 0 || Object.keys(options).some((key) => !["notices", "depfile", "own"].includes(key))) {
+const known = ["notices", "depfile", "own", "ours"];
+if (!traceTable || programs.length === 0 || Object.keys(options).some((key) => !known.includes(key)) || ("own" in options) === ("ours" in options)) {
   process.stderr.write(
-    "usage: node web/build.mjs [--notices=<file>] [--depfile=<file>] [--own=<folder>] <version> <page.html> <module.wasm.gz> <module.trace.json> <program>...\n",
+    "usage: node web/build.mjs [--notices=<file>] [--depfile=<file>] --own=<folder>|--ours <version> <page.html> <module.wasm.gz> <module.trace.json> <program>...\n",
   );
   process.exit(2);
 }
@@ -83,10 +85,10 @@ for (const [name, text] of [["the worker's script", runner], ["the runtime", run
 // Our programs run straight through, so a short run of them may go on the
 // page itself (client.mjs); a teacher's may loop without end, so all its
 // runs go to the worker, which the page can stop.
-const data = [
+const dataOf = (listed) => [
   `<script type="application/octet-stream" id="module"${own ? "" : " data-short-runs"}>${read(module, null).toString("base64")}</script>`,
   `<script type="text/plain" id="runner">${runner}</script>`,
-  ...programs.map((name) => {
+  ...listed.map((name) => {
     if (own) read(`${own}/${name}/main.cpp`);
     const { source, variables, functions, lines, sites } = entry(name);
     // In a script element only "</script" would end it; "<" is escaped anyway.
@@ -129,7 +131,6 @@ const fill = {
       `Oto ich lista i licencje, w oryginalnym brzmieniu (po angielsku).</p>\n` +
       `<pre lang="en">${escapeHtml(read(notices))}</pre>\n</details>`
     : "",
-  "@PROGRAMS@": data.join("\n"),
   "@MAX_STEPS@": String(MAX_STEPS),
 };
 if (/<\/script/i.test(script)) throw new Error("the script holds </script");
@@ -137,9 +138,9 @@ if (/<\/script/i.test(script)) throw new Error("the script holds </script");
 const OWN_INTRODUCTION =
   "Programy w C++ do uruchomienia tutaj, w przeglądarce, i do obejrzenia krok po kroku: wiersz po wierszu, " +
   "z wartościami zmiennych. Nic nie trzeba instalować, nic nie jest nigdzie wysyłane, a strona działa także bez internetu.";
-// The list of programs, in the order the build gives them (CMake's list),
-// each with the words page.html has for it; or, for programs of one's own,
-// the words of the first comment of each, and no words of ours.
+// The list of programs, each with the words page.html has for it; or, for
+// programs of one's own, the words of the first comment of each, and no
+// words of ours.
 let template = read("web/page.html");
 let items;
 if (own) {
@@ -176,7 +177,10 @@ if (own) {
   if (undescribed.length > 0 || unmade.length > 0)
     throw new Error(`web/page.html: ${[...undescribed.map((name) => `no words for ${name}`), ...unmade.map((name) => `${name} is not built`)].join("; ")}`);
 }
-template = template.replace(/(<ul id="programs">\n)(?:<li>.*\n)*/, (_, start) => start + programs.map((name) => items.get(name)).join(""));
+// Ours in the order page.html lists them; one's own as the folder sorts them.
+const listed = own ? programs : Array.from(items.keys());
+template = template.replace(/(<ul id="programs">\n)(?:<li>.*\n)*/, (_, start) => start + listed.map((name) => items.get(name)).join(""));
+fill["@PROGRAMS@"] = dataOf(listed).join("\n");
 const html = template.replace(/@[A-Z_]+@/g, (key) => {
   if (!(key in fill)) throw new Error(`web/page.html: unknown ${key}`);
   return fill[key];

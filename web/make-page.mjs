@@ -12,7 +12,8 @@
 // said, each at its file and line, and the page is made all the same; a
 // program that does not compile stops it, with the compiler's words. With
 // --module, the module and its trace table (<file>.trace.json) are kept
-// there too. The same programs give the same bytes.
+// there too. The same programs give the same bytes. (With --ours, <folder>
+// is these sources, and the page is this project's, with its words.)
 import { spawnSync } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -24,7 +25,13 @@ import { instrument } from "./trace/instrument.mjs";
 import { emptyProgram } from "./trace/table.mjs";
 
 const args = process.argv.slice(2);
-const keep = args[0]?.startsWith("--module=") ? args.shift().slice("--module=".length) : null;
+let keep = null;
+let ours = false;
+for (; args[0]?.startsWith("--"); args.shift()) {
+  if (args[0].startsWith("--module=")) keep = args[0].slice("--module=".length);
+  else if (args[0] === "--ours") ours = true;
+  else break;
+}
 if (args.length < 1 || args.length > 2 || args[0].startsWith("--")) {
   process.stderr.write("usage: node web/make-page.mjs [--module=<file>.wasm] <folder> [<page>.html]\n");
   process.exit(2);
@@ -79,7 +86,7 @@ const work = mkdtempSync(join(tmpdir(), "page-"));
 try {
   writeFileSync(join(work, "module.wasm.gz"), gzipped);
   writeFileSync(join(work, "module.trace.json"), JSON.stringify(table));
-  const made = spawnSync(process.execPath, ["web/build.mjs", `--own=${folder}`, version, page, join(work, "module.wasm.gz"), join(work, "module.trace.json"), ...names], {
+  const made = spawnSync(process.execPath, ["web/build.mjs", ours ? "--ours" : `--own=${folder}`, "--notices=web/THIRD-PARTY-NOTICES", version, page, join(work, "module.wasm.gz"), join(work, "module.trace.json"), ...names], {
     cwd: root,
     stdio: ["ignore", "inherit", "inherit"],
   });

@@ -23,7 +23,8 @@ import { Worker, isMainThread, workerData } from "node:worker_threads";
 import { NeedInput, instantiate, runProgram } from "./wasi.mjs";
 import { LIMITS, limited, stoppedBy } from "./runs.mjs";
 import { shapeOf } from "./steps.mjs";
-import { recorderOf, traceOf } from "./trace-steps.mjs";
+import { recordTraceSteps } from "./trace-steps.mjs";
+import { traceOf } from "./trace/table.mjs";
 
 const args = process.argv.slice(2);
 const steps = args[0] === "--steps" ? Boolean(args.shift()) : false;
@@ -102,7 +103,7 @@ if (isMainThread) {
   const program = traceOf(JSON.parse(readFileSync(path.replace(/(\.wasm)?$/, ".trace.json"), "utf8")), name);
   const input = [];
   const output = [];
-  const record = recorderOf(program)(program, {
+  const record = recordTraceSteps(program, {
     read(max) {
       const bytes = read(max);
       if (wait && bytes.length === 0) throw new NeedInput();

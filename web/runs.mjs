@@ -4,7 +4,7 @@
 // without waiting for the page's next frame.
 import { NeedInput, instantiate, runProgram } from "./wasi.mjs";
 import { MAX_STEPS } from "./steps.mjs";
-import { recorderOf } from "./trace-steps.mjs";
+import { recordTraceSteps } from "./trace-steps.mjs";
 
 // What was typed to a program: pieces, each a line or a text ended with
 // Ctrl+D, kept one after another in one buffer with where each ends, and,
@@ -160,7 +160,7 @@ export async function runOnce(module, pieces, { name, trace, endAt }, instance =
     return bytes;
   };
   const write = (bytes) => events.push({ out: bytes });
-  const record = recorderOf(trace)(trace, { read, write }, () => ({ events: events.length, begun: begun() }));
+  const record = recordTraceSteps(trace, { read, write }, () => ({ events: events.length, begun: begun() }));
   instance = await instance;
   let exitStatus = null;
   let stopped = null;

@@ -1,8 +1,8 @@
-// The steps of a traced run (cmake/line-trace.cmake): at each line a program
-// reaches, the line, the calls it is in, each with its local variables'
-// values, its program-wide variables' values, and how much of its input it
-// has taken and of its output it has written. The web page and web/run.mjs
-// record them with this module.
+// What the steps of a traced run are made of, for web/trace-steps.mjs,
+// which records them: at each line a program reaches, the line, the calls
+// it is in, each with its local variables' values, its program-wide
+// variables' values, and how much of its input it has taken and of its
+// output it has written; the most kept of them; a value's text.
 import { NeedInput } from "./wasi.mjs";
 import { showValue } from "./values.mjs";
 
@@ -67,124 +67,6 @@ export function keptSteps({ read, write }, more, waiting) {
     },
   };
   return kept;
-}
-
-// Records the steps of one run of `program` (its entry of the trace table):
-// wraps the run's `read` and `write` (web/wasi.mjs) to count the bytes, and
-// gives the trace's callbacks. `steps` fills as the run goes; `skipped`
-// counts the steps left out past MAX_STEPS; `reached` holds every line
-// reached, also in the steps left out; `depth()` is how many calls of the
-// program are going on; `more()`, if given, is added to each step.
-//
-// A step is the state a line finds: the line is the next to run. It holds
-// `values`, the program-wide variables' rows as text, and `frames`, the
-// calls it is in, outermost first: { id (the function's), from (the line
-// it was called from; null for one called before main), at (its table's
-// address: with id and depth, which call it is), values (its variables'
-// rows as text, null for one not in scope) }, and `deeper`, the count of
-// outer calls not kept. The last step of a run that has ended (`ended`) is
-// the state main returns with, at the line where it returns (a `return`, or
-// its closing brace). A run that stops waiting for input (its `read` threw
-// NeedInput) ends with a step of its own, `waiting`, at the line that reads:
-// the state the program waits in, with what that line has read and written
-// so far (`a` of `std::cin >> a >> b;` when only a was typed). All the input
-// given is taken then, as the program reads only once it has taken what it
-// read before. Steps of the functions of another program, and those after
-// main has returned (the destructors of its variables), are not the run's.
-export function recordSteps(program, io, more = () => ({})) {
-  const kept = keptSteps(io, more, (memory) => {
-    const line = calls.at(-1)?.line;
-    return line ? stateAt(line, kept.given, memory) : null;
-  });
-  const { record, add } = kept;
-  record.depth = () => calls.length;
-  const { globals: globalRows, functions } = shapeOf(program);
-  const calls = []; // { fn, at, from, line }
-  let globals = 0;
-  let ended = false;
-  let repeat = null; // the call and line of the last step, while nothing has entered or left since
-  const texts = new Map(); // of each row, the text of the bits last read: most change seldom
-  const rowText = (memory, address, row) => textOf(memory, address, row, texts);
-
-  // The frame of table `at`, with the calls it made ended (left by an
-  // exception): the innermost call of it; null for no call of this program.
-  const callOf = (at) => {
-    const i = calls.findLastIndex((call) => call.at === at);
-    if (i < 0) return null;
-    calls.length = i + 1;
-    return calls[i];
-  };
-  const stateAt = (line, taken, memory) => {
-    const inView = calls.slice(-MAX_FRAMES);
-    return {
-      line,
-      taken,
-      written: kept.written,
-      values: globalRows.map((row) => rowText(memory, globals ? word(memory, globals + 4 * row.variable) : 0, row)),
-      frames: inView.map((call) => {
-        const { fn, at, from } = call;
-        // A variable whose scope began on the line its call is on, since
-        // its last step there, is being made: shown from the next step on
-        // (`long long result = factorial(n);` while factorial runs).
-        const making = (v) => !call.scope?.[v] && call.line === fn.variables[v].line;
-        return {
-          id: fn.id,
-          from,
-          at,
-          values: fn.rows.map((row) => {
-            const address = word(memory, at + 4 * row.variable);
-            if (address === 0 || making(row.variable)) return null;
-            return rowText(memory, fn.variables[row.variable].indirect ? word(memory, address) : address, row);
-          }),
-        };
-      }),
-      deeper: calls.length - inView.length,
-      ended: false,
-    };
-  };
-  record.callbacks = {
-    ...kept.io,
-    enter(id, at, table) {
-      const fn = functions.get(id);
-      if (!fn || ended) return;
-      globals = table;
-      if (callOf(at)) calls.pop(); // a call of it left by an exception
-      calls.push({ fn, at, from: calls.at(-1)?.line ?? null, line: null });
-      repeat = null;
-    },
-    step(line, at, unread, memory) {
-      const call = callOf(at); // none once main has returned
-      if (!call) return;
-      call.line = line;
-      record.reached.add(line);
-      // One line split in parts by the compiler is one step.
-      if (repeat?.call === call && repeat.line === line) return;
-      repeat = { call, line };
-      const step = stateAt(line, kept.given - unread, memory);
-      call.last = step.frames.at(-1)?.values;
-      call.scope = call.fn.variables.map((_, v) => word(memory, at + 4 * v) !== 0);
-      add(step);
-    },
-    leave(line, at, unread, memory) {
-      const call = callOf(at);
-      if (!call) return;
-      repeat = null;
-      if (call.fn.main) {
-        ended = true;
-        line ||= call.line ?? call.fn.line;
-        record.reached.add(line);
-        // Its variables as main returns with them: those whose scope has
-        // ended on the way out (destroyed, or their place let go) as its
-        // last step had them.
-        const step = { ...stateAt(line, kept.given - unread, memory), ended: true };
-        const frame = step.frames.at(-1);
-        if (frame && call.last) frame.values = frame.values.map((value, j) => value ?? call.last[j]);
-        add(step);
-      }
-      calls.pop();
-    },
-  };
-  return record;
 }
 
 // A 32-bit word of memory; 0 where there is none.

@@ -9,7 +9,7 @@
 // call, a site of a line other than the one the call was made from. A
 // site of the line a call is on (the parts of `for (…; …; …)` on one line,
 // the way back of a loop all on one line) is no step.
-import { MAX_FRAMES, keptSteps, recordSteps, shapeOf, textOf, word } from "./steps.mjs";
+import { MAX_FRAMES, keptSteps, shapeOf, textOf, word } from "./steps.mjs";
 
 // What a variable holds before the program gives it a value: a byte put in
 // each of its bytes where its function begins. No value a program gives
@@ -26,8 +26,7 @@ const MAX_ELEMENTS = 100;
 // the run goes; `skipped` counts the steps left out past MAX_STEPS;
 // `reached` holds every line reached, also in the steps left out;
 // `depth()` is how many calls of the program are going on; `more()`, if
-// given, is added to each step. (As web/steps.mjs's recordSteps records
-// them for a module the compiler plugin traced.)
+// given, is added to each step.
 //
 // A step is the state a line finds: the line is the next to run. It holds
 // `values`, the program-wide variables' rows as text, and `frames`, the
@@ -191,12 +190,3 @@ function fill({ view }, at, row) {
   const size = Math.max(row.bits / 8, 1);
   if (filled(row) && at + size <= view.byteLength) for (let k = 0; k < size; k++) view.setUint8(at + k, NOT_GIVEN);
 }
-
-// Of a trace table, program `name`'s entry: the table of a module traced
-// from its debug information has a version (web/trace/table.mjs), that of
-// one the compiler plugin traced is the programs by name.
-export const traceOf = (table, name) => (table.version ? table.programs[name] : table[name]);
-
-// The recorder of a program's steps, by its entry: one traced from its
-// debug information has sites.
-export const recorderOf = (program) => (program.sites ? recordTraceSteps : recordSteps);

@@ -16,6 +16,7 @@ import { LIMITS, limited, runOnce, stoppedBy } from "../runs.mjs";
 import { SAID_OUTPUT, plural, stepWords } from "../step-words.mjs";
 import { laidOut, stepState } from "../call-stack.mjs";
 import { addReached, reachedWords } from "../reached.mjs";
+import { traceOf } from "../trace/table.mjs";
 import { readFileSync } from "node:fs";
 import { gzipSync } from "node:zlib";
 
@@ -490,7 +491,7 @@ async function module() {
 async function runOf(name, texts, { endAt = null } = {}) {
   const s = session(...texts);
   s.name = name;
-  const answer = await runOnce(await module(), s.pieces, { name, trace: table[name], endAt }, undefined);
+  const answer = await runOnce(await module(), s.pieces, { name, trace: traceOf(table, name), endAt }, undefined);
   return { s, answer, screen: transcript(answer, s.pieces).parts.map(([text]) => text).join("") };
 }
 const latin = (bytes) => Buffer.from(bytes).toString("latin1");
@@ -541,7 +542,7 @@ test("the worker: runs of two sessions apart, and a dropped session's run answer
   await onmessage({ data: { module: gz } });
   const piece = (text) => ({ bytes: new TextEncoder().encode(text), ends: new Uint32Array([new TextEncoder().encode(text).length]) });
   const ask = (run, session, name, text) =>
-    onmessage({ data: { run, session, name, trace: table[name], endAt: null, ...piece(text) } });
+    onmessage({ data: { run, session, name, trace: traceOf(table, name), endAt: null, ...piece(text) } });
   await ask(1, 1, "evenum", "7\n");
   await ask(2, 2, "signcheck", "-5\n");
   await ask(3, 1, "evenum", "8\n"); // the program had ended: the same answer
@@ -563,7 +564,7 @@ test("the worker client: a short run after a pause on the page itself, a long on
   const runs = client({ start: () => worker, module: () => "", timer: noTimer });
   const s = session("7\n");
   s.name = "evenum";
-  const trace = table.evenum ?? (await module(), table.evenum);
+  const trace = (await module(), traceOf(table, "evenum"));
   const first = runs.run(s, false, trace); // no module yet: the worker
   worker.answer({ compiled: await module() });
   worker.answer({ run: worker.sent.at(-1).run, events: [], exitStatus: null });
@@ -822,17 +823,17 @@ test("the worker client: errors, a worker that stops without a word, a module it
 test("the worker client: without short runs, even a short run goes to the worker", withModule, async () => {
   const worker = fakeWorker();
   const runs = client({ start: () => worker, module: () => "", short: false, timer: noTimer });
-  runs.run(session("1\n"), true, table.evenum);
+  runs.run(session("1\n"), true, traceOf(table, "evenum"));
   worker.answer({ compiled: await module() });
   await new Promise((resolve) => setTimeout(resolve, 100)); // an instance made ahead, were it allowed
-  runs.run(session("2\n"), false, table.evenum);
+  runs.run(session("2\n"), false, traceOf(table, "evenum"));
   assert.equal(worker.sent.filter((message) => message.run).length, 2);
 });
 
 test("the worker client: the short run's bounds, 256 pieces and 16 KiB", withModule, async () => {
   const worker = fakeWorker();
   const runs = client({ start: () => worker, module: () => "", timer: noTimer });
-  const trace = (await module(), table.evenum);
+  const trace = (await module(), traceOf(table, "evenum"));
   runs.run(session("1\n"), true, trace);
   worker.answer({ compiled: await module() });
   await new Promise((resolve) => setTimeout(resolve, 100)); // the instance made ahead
@@ -904,8 +905,8 @@ test("the worker: a session's pieces kept from run to run, a run that fails answ
   await new Promise((resolve) => setTimeout(resolve, 500));
   assert.deepEqual(posted.map(({ message }) => message), [{ compiled: null }]);
   const piece = (text) => ({ bytes: new TextEncoder().encode(text), ends: new Uint32Array([text.length]) });
-  await onmessage({ data: { run: 1, session: 5, name: "sidekind", trace: table.sidekind, endAt: null, ...piece("3\n") } });
-  await onmessage({ data: { run: 2, session: 5, name: "sidekind", trace: table.sidekind, endAt: null, ...piece("4\n") } });
+  await onmessage({ data: { run: 1, session: 5, name: "sidekind", trace: traceOf(table, "sidekind"), endAt: null, ...piece("3\n") } });
+  await onmessage({ data: { run: 2, session: 5, name: "sidekind", trace: traceOf(table, "sidekind"), endAt: null, ...piece("4\n") } });
   await onmessage({ data: { run: 3, session: 6, name: "nothing", trace: { variables: [], functions: [] }, endAt: null, ...piece("4\n") } });
   const [, first, second, third] = posted;
   assert.equal(first.message.read, 1);

@@ -2,9 +2,9 @@
 # its end, and prints each stop in the program's own main.cpp as
 # "STOP <depth> <function> <line>", its depth the count of the program's
 # own calls it is in, then the values of its call's variables as
-# "VALUE <row> <value>", a row a number, a bool or a char (its code), by
-# the names the page gives them (`p.x`, `t[1][2]`), a reference as what it
-# refers to. The library's code is stepped over, as the page does. A stop
+# "VALUE <row> <value>", a row a number (a float as the page writes it),
+# a bool or a char (its code), by the names the page gives them (`p.x`,
+# `t[1][2]`), a reference as what it refers to. The library's code is stepped over, as the page does. A stop
 # at a jump alone to another line, on a line whose statement begins before
 # it (where an inner loop ends: native code jumps from there to the outer
 # loop) or on a line of closing braces alone (a loop's body that ends in
@@ -13,6 +13,8 @@
 #
 #   INPUT=<file> OUTPUT=<file> gdb -q -batch -x gdb-steps.py <program>
 import os
+import struct
+
 import gdb
 
 gdb.execute("set pagination off")
@@ -66,6 +68,21 @@ def rows(name, value):
         yield name, "true" if bool(value) else "false"
     elif kind.code in (gdb.TYPE_CODE_INT, gdb.TYPE_CODE_CHAR):
         yield name, str(int(value))
+    elif kind.code == gdb.TYPE_CODE_FLT and kind.sizeof == 4:
+        yield name, shortest(float(value))
+
+
+def shortest(number):
+    """A float as the page writes it: the fewest digits that read back as it."""
+    if number != number:
+        return "nan"
+    if number in (float("inf"), float("-inf")):
+        return "inf" if number > 0 else "-inf"
+    for digits in range(1, 10):
+        text = "%.*g" % (digits, number)
+        if struct.unpack("f", struct.pack("f", float(text)))[0] == number:
+            return text
+    return text
 
 
 def values(frame):

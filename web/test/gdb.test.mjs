@@ -1,6 +1,6 @@
 // The trace put into programs by web/trace/instrument.mjs, against gdb:
 // learner-style programs (test/steps/<name>/main.cpp, with input.txt as
-// their input) built with the pinned compiler into one traced module, made
+// their input), and our own with inputs of their own, built with the pinned compiler into one traced module, made
 // smaller as a page's is, each run with its steps recorded, and each built
 // natively with clang at -O0 -g and stepped with gdb's `step`
 // (test/gdb-steps.py). Every stop must be
@@ -13,7 +13,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
+import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { compileModule, optimiseModule, programOf } from "../trace/compile.mjs";
@@ -24,9 +24,29 @@ import { showValue } from "../values.mjs";
 import { runProgram } from "../wasi.mjs";
 
 const folder = new URL("steps/", import.meta.url).pathname;
-const names = readdirSync(folder).sort();
-const sources = Object.fromEntries(names.map((name) => [name, readFileSync(join(folder, name, "main.cpp"), "utf8")]));
-const inputOf = (name) => (existsSync(join(folder, name, "input.txt")) ? join(folder, name, "input.txt") : "/dev/null");
+const learners = readdirSync(folder).sort();
+// And our own programs, each with inputs that take it down each of its
+// ways: a triangle of each kind, no triangle, division by zero, a failed
+// read, numbers at the ends of their range.
+const root = new URL("../../", import.meta.url).pathname;
+const OURS = {
+  sidekind: ["2 2 2\n", "2 2 3\n", "3 4 5\n", "1 2 5\n", "x\n", "0.1 0.1 0.1\n", "3e38 3e38 3e38\n", "1e-30 1e-30 1e-30\n"],
+  maxpick: ["3 2 1\n", "1 3 2\n", "1 2 3\n", "2 2 1\n", "x\n"],
+  giftgap: ["30\n", "10\n", "x\n", "2147483647\n"],
+  divprompt: ["10 5\n", "10 3\n", "7 0\n", "x\n", "-2147483648 -1\n"],
+  divtest: ["10 5\n", "10 3\n", "7 0\n", "7 x\n"],
+  signcheck: ["5\n", "-5\n", "0\n", "x\n"],
+  evenum: ["4\n", "7\n", "x\n"],
+};
+const names = [...learners, ...Object.keys(OURS)];
+const sourceOf = (name) => join(name in OURS ? root : folder, name, "main.cpp");
+const sources = Object.fromEntries(names.map((name) => [name, readFileSync(sourceOf(name), "utf8")]));
+const inputOf = (name) => (existsSync(join(folder, name, "input.txt")) ? readFileSync(join(folder, name, "input.txt")) : Buffer.alloc(0));
+// Each run compared: a program and its input.
+const runs = [
+  ...learners.map((name) => ({ name, input: inputOf(name), label: name })),
+  ...Object.entries(OURS).flatMap(([name, inputs]) => inputs.map((input) => ({ name, input: Buffer.from(input), label: `${name} ${JSON.stringify(input)}` }))),
+];
 
 // clang (19, Debian 12's nearest to the pinned compiler, first) and gdb.
 const works = (command) => spawnSync(command, ["--version"]).status === 0;
@@ -68,8 +88,8 @@ async function runTraced({ module, table }, name, input) {
 // Of each step, "<depth> <function> <line>", and its call's rows by name:
 // their values as gdb prints them (a char by its code), where they are
 // given and gdb shows them too.
-async function pageRun(traced, name) {
-  const { status, output, steps } = await runTraced(traced, name, readFileSync(inputOf(name)));
+async function pageRun(traced, name, input) {
+  const { status, output, steps } = await runTraced(traced, name, input);
   const stops = steps.map(({ frames, fn, line }) => {
     const { values } = frames.at(-1);
     const rows = new Map(fn.rows.flatMap((row, j) => (values[j] === null ? [] : [[row.name, { kind: row.kind, value: values[j] }]])));
@@ -78,14 +98,17 @@ async function pageRun(traced, name) {
   return { status, output, stops };
 }
 
-function nativeRun(dir, name) {
+function nativeRun(dir, name, input) {
   const program = join(dir, name);
-  const built = spawnSync(clang, ["-std=c++17", "-O0", "-g", "-o", program, join(folder, name, "main.cpp")], { encoding: "utf8" });
-  assert.equal(built.status, 0, built.stderr);
-  const run = spawnSync(program, [], { input: readFileSync(inputOf(name)), encoding: "latin1" });
+  if (!existsSync(program)) {
+    const built = spawnSync(clang, ["-std=c++17", "-O0", "-g", "-o", program, sourceOf(name)], { encoding: "utf8" });
+    assert.equal(built.status, 0, built.stderr);
+  }
+  const run = spawnSync(program, [], { input, encoding: "latin1" });
+  writeFileSync(join(dir, "input"), input);
   const stepped = spawnSync(gdb, ["-q", "-batch", "-nx", "-x", new URL("gdb-steps.py", import.meta.url).pathname, program], {
     encoding: "utf8",
-    env: { ...process.env, INPUT: inputOf(name), OUTPUT: "/dev/null" },
+    env: { ...process.env, INPUT: join(dir, "input"), OUTPUT: "/dev/null" },
   });
   const stops = [];
   for (const [, depth, fn, line, end, row, value] of stepped.stdout.matchAll(/^(?:STOP (\d+) (\S+) (\d+)( a jump alone)?|VALUE (\S+) (\S+))$/gm))
@@ -143,10 +166,10 @@ test("each program's steps are gdb's `step` stops, line for line, and its run is
   const dir = mkdtempSync(join(tmpdir(), "steps-"));
   let compared = 0;
   try {
-    for (const name of names)
-      await t.test(name, async () => {
-        const page = await pageRun(traced, name);
-        const native = nativeRun(dir, name);
+    for (const { name, input, label } of runs)
+      await t.test(label, async () => {
+        const page = await pageRun(traced, name, input);
+        const native = nativeRun(dir, name, input);
         assert.ok(native.stops.length > 0, "gdb stopped nowhere");
         assert.deepEqual(page.stops.map(({ stop }) => stop), native.stops.map(({ stop }) => stop));
         // The values both show, at each stop, as the page writes them.

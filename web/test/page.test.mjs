@@ -240,7 +240,7 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
         await browser.evaluate(screenText),
         `${native("sidekind", ["3 żółw 5", "7"]).replace("pierwszego boku ", "pierwszego boku 3 żółw 5\n")}7\n`,
       );
-      await at("Krok 11 z 11: wiersz 28. Tu program zakończył działanie.");
+      await at("Krok 11 z 11: wiersz 48. Tu program zakończył działanie.");
       await browser.evaluate(() => {
         const slider = document.getElementById("step-slider");
         slider.value = 6; // line 21: a has taken "3 ", b failed on "ż"

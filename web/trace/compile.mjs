@@ -9,6 +9,7 @@
 
 import { runClang } from "@yowasp/clang";
 import binaryen from "binaryen";
+import { ownSymbols } from "./wasm-objects.mjs";
 
 // Stryker disable StringLiteral: the compiler's flags and the unit's text, which the runs check
 
@@ -72,7 +73,10 @@ export async function compileModule(names, sources, runtime, stderr = () => {}) 
   for (const unit of Object.keys(files).filter((f) => f.endsWith(".cpp"))) {
     const object = unit.replace(/\.cpp$/, ".o");
     try {
-      objects[object] = (await runClang(["clang++", ...COMPILE, "-c", unit, "-o", object], files, options))[object];
+      const built = (await runClang(["clang++", ...COMPILE, "-c", unit, "-o", object], files, options))[object];
+      // A program's names are its own: only its main is called from outside.
+      const name = unit.replace(/\.cpp$/, "");
+      objects[object] = names.includes(name) ? ownSymbols(built, [`${name}_main`]) : built;
     } catch (e) {
       if (e?.constructor?.name !== "Exit") throw e;
       failed = true;

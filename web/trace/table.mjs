@@ -42,6 +42,13 @@
 
 export const TABLE_VERSION = 1;
 
+// Of a trace table, program `name`'s entry; a table of another version
+// (made by another build) is an error.
+export function traceOf(table, name) {
+  if (table.version !== TABLE_VERSION) throw new Error(`a trace table of version ${table.version ?? "none"}, not ${TABLE_VERSION}: make the page again`);
+  return table.programs[name];
+}
+
 // A program that has no function the trace shows, nor program-wide variables.
 export const emptyProgram = () => ({ lines: [], variables: [], functions: [], sites: { first: 0, lines: [], functions: [] } });
 
