@@ -67,7 +67,13 @@ export function recordTraceSteps(program, io, more = () => ({})) {
         const variable = variables[row.variable];
         if (call && !visible(call, variable)) continue;
         const at = placeOf(variable, call);
-        if (at !== null && address >= at + row.offset && address < at + row.offset + Math.max(row.bits / 8, 1)) return row.name;
+        if (at === null) continue;
+        if (address >= at + row.offset && address < at + row.offset + Math.max(row.bits / 8, 1)) return row.name;
+        // An element of a vector, where its elements are.
+        if (row.kind === "vector") {
+          const begin = word(memoryNow, at + row.offset + row.begin);
+          if (address >= begin && address < word(memoryNow, at + row.offset + row.end)) return `${row.name}[${Math.floor((address - begin) / row.of.size)}]`;
+        }
       }
       return null;
     };

@@ -116,7 +116,7 @@ test("a step where a call goes on to another line; variables in their scope from
   assert.equal(record.depth(), 1);
 });
 
-test("a struct's rows at their offsets: a number, a pointer, an enum signed or of 64 bits, its names or its number, a vector of up to 100 elements", () => {
+test("a struct's rows at their offsets: a number, a pointer (into a vector too), an enum signed or of 64 bits, its names or its number, a vector of up to 100 elements", () => {
   const memory = memoryOf();
   const { record, hooks } = recorded();
   hooks.enter(0, main, memory);
@@ -132,6 +132,10 @@ test("a struct's rows at their offsets: a number, a pointer, an enum signed or o
     [[1, main + 32, 0, 0, 0, 0], "1 0x60 red 0 {} red"], // (w, not in scope)
     [[0, main + 8, -5, 0, 0, 1], "0 → n -5 0 {} 4294967296"],
     [[0, main + 8, 1, 2, -7, -1], "0 → n green 2 0} -7"],
+    // into the vector's elements, and just past its last
+    [[0, 0x204, 1, 2, 0, 0], "0 → t.v[1] green 2 0} red"],
+    [[0, 0x203, 1, 2, 0, 0], "0 → t.v[0] green 2 0} red"],
+    [[0, 0x208, 1, 2, 0, 0], "0 0x208 green 2 0} red"],
   ];
   for (const [[n, p, e, count, low, high], text] of rows) {
     memory.set(t, n);
@@ -384,4 +388,73 @@ test("the table's rows of a variable by its type, as the view shows them; what i
     [{ kind: "struct", name: "Holder", size: 4, members: [{ name: "r", offset: 0, type: { kind: "reference", name: "int&", size: 4, to: INT } }] }, "jest typu int&, którego strona nie umie pokazać"],
   ];
   for (const [type, why] of refused) assert.deepEqual(rowsOf(type, "a").why ?? null, why, type.name);
+});
+
+test("a value's text from its bits: each width signed and unsigned, bool, char, float, a string cut past 200 bytes; ? where it cannot be read; the rows past the most", () => {
+  const row = (name, kind, offset, bits) => ({ name, kind, offset, bits });
+  const rows = [
+    row("s8", "signed", 0, 8),
+    row("u8", "unsigned", 1, 8),
+    row("s16", "signed", 2, 16),
+    row("u16", "unsigned", 4, 16),
+    row("u32", "unsigned", 8, 32),
+    row("s64", "signed", 16, 64),
+    row("b", "bool", 24, 8),
+    row("ch", "char", 25, 8),
+    row("f", "float", 28, 32),
+    row("text", "string", 32, 96),
+    { name: "…", kind: "more", offset: 44, bits: 0 },
+  ];
+  const kinds = {
+    source: "",
+    lines: [1, 2],
+    variables: [],
+    functions: [
+      {
+        id: 0,
+        name: "main",
+        line: 1,
+        main: true,
+        returns: false,
+        variables: [
+          { name: "v", type: "T", line: 1, frame: 0, scope: [10, 11], rows },
+          // The last bytes of memory hold less than its 4; the last 4, all of it.
+          { name: "far", type: "int", line: 1, frame: 0x3fe - main, scope: [10, 11], rows: [int("far")] },
+          { name: "end", type: "int", line: 1, frame: 0x3fc - main, scope: [10, 11], rows: [int("end")] },
+        ],
+      },
+    ],
+    sites: { first: 10, lines: [1, 2], functions: [0, 0] },
+  };
+  const view = new DataView(new ArrayBuffer(0x400));
+  let text = null; // what the string's bytes are, or null where they cannot be read
+  const memory = { view, string: (at, max) => text && new TextEncoder().encode(text).subarray(0, max) };
+  const record = recordTraceSteps(kinds, { read: () => new Uint8Array(0), write() {} });
+  const hooks = record.callbacks;
+  hooks.enter(0, main, memory);
+  const cases = [
+    [[0xff, 0xff, 0xffff, 0xffff, 0x01020304, -2n, 1, 65, 0x3fc00000, "Ola"], "-1 255 -1 65535 16909060 -2 true 'A' 1.5 \"Ola\" …"],
+    [[0x80, 0x80, 0x8000, 0x8000, 0xffffffff, 1n << 40n, 0, 10, 0xbf800000, "a".repeat(201)], `-128 128 -32768 32768 4294967295 1099511627776 false '\\n' -1 "${"a".repeat(200)}… …`],
+    [[1, 2, 3, 4, 5, 6n, 1, 0x7a, 0, null], "1 2 3 4 5 6 true 'z' 0 ? …"],
+    [[1, 2, 3, 4, 5, 6n, 1, 0x7a, 0, "b".repeat(200)], `1 2 3 4 5 6 true 'z' 0 "${"b".repeat(200)}" …`],
+  ];
+  for (const [k, [[s8, u8, s16, u16, u32, s64, b, ch, f, string], shownText]] of cases.entries()) {
+    const at = main;
+    view.setUint8(at, s8);
+    view.setUint8(at + 1, u8);
+    view.setUint16(at + 2, s16, true);
+    view.setUint16(at + 4, u16, true);
+    view.setUint32(at + 8, u32, true);
+    view.setBigInt64(at + 16, s64, true);
+    view.setUint8(at + 24, b);
+    view.setUint8(at + 25, ch);
+    view.setUint32(at + 28, f, true);
+    view.setUint32(at + 32, 1, true); // (the string's own bytes: given)
+    text = string;
+    view.setInt32(0x3fc, 7 + k, true);
+    hooks.step(10 + (k % 2), 0, memory); // (a line of its own each time: a step each)
+    const [values, far, end] = [record.steps.at(-1).frames[0].values.slice(0, -2), ...record.steps.at(-1).frames[0].values.slice(-2)];
+    assert.equal(values.join(" "), shownText);
+    assert.deepEqual([far, end], ["?", String(7 + k)]);
+  }
 });
