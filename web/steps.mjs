@@ -81,7 +81,10 @@ export function textOf(memory, address, row, texts) {
   if (row.kind === "string") {
     const bytes = memory.string(at, MAX_TEXT + 1);
     if (!bytes) return "?";
-    const text = new TextDecoder().decode(bytes.subarray(0, MAX_TEXT));
+    // Cut where a letter begins, never inside one (UTF-8's continuing bytes are 10xxxxxx).
+    let cut = Math.min(bytes.length, MAX_TEXT);
+    while (cut > 0 && cut < bytes.length && (bytes[cut] & 0xc0) === 0x80) cut--;
+    const text = new TextDecoder().decode(bytes.subarray(0, cut));
     return JSON.stringify(text).slice(0, -1) + (bytes.length > MAX_TEXT ? "…" : '"');
   }
   const raw = rawValue(memory.view, row, at);

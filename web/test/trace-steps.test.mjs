@@ -437,6 +437,9 @@ test("a value's text from its bits: each width signed and unsigned, bool, char, 
     [[0x80, 0x80, 0x8000, 0x8000, 0xffffffff, 1n << 40n, 0, 10, 0xbf800000, "a".repeat(201)], `-128 128 -32768 32768 4294967295 1099511627776 false '\\n' -1 "${"a".repeat(200)}… …`],
     [[1, 2, 3, 4, 5, 6n, 1, 0x7a, 0, null], "1 2 3 4 5 6 true 'z' 0 ? …"],
     [[1, 2, 3, 4, 5, 6n, 1, 0x7a, 0, "b".repeat(200)], `1 2 3 4 5 6 true 'z' 0 "${"b".repeat(200)}" …`],
+    // cut before a letter of two bytes that the 200th begins, not inside it
+    [[1, 2, 3, 4, 5, 6n, 1, 0x7a, 0, `${"c".repeat(199)}żółw`], `1 2 3 4 5 6 true 'z' 0 "${"c".repeat(199)}… …`],
+    [[1, 2, 3, 4, 5, 6n, 1, 0x7a, 0, `${"c".repeat(198)}żółw`], `1 2 3 4 5 6 true 'z' 0 "${"c".repeat(198)}ż… …`],
   ];
   for (const [k, [[s8, u8, s16, u16, u32, s64, b, ch, f, string], shownText]] of cases.entries()) {
     const at = main;
