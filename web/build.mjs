@@ -17,6 +17,7 @@ import { createHash } from "node:crypto";
 import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import { resolve } from "node:path";
 import { fileURLToPath } from "node:url";
+import esbuild from "esbuild";
 import { MAX_STEPS } from "./steps.mjs";
 import { traceOf } from "./trace/table.mjs";
 
@@ -42,36 +43,30 @@ const read = (file, encoding = "utf8") => {
   return readFileSync(file, encoding);
 };
 
-// Each script whole: the modules it imports, and those they import, put
-// before it, each once and in a function of its own so that their names do
-// not meet. The worker that runs the programs takes the runtime (the
-// modules that runner.mjs imports) and runner.mjs itself; the page takes
-// the same runtime, as a script of its own, before its own script and the
-// modules only it imports: the runtime is in the page once, and the page
-// starts the worker from its text and the runner's.
-const importLine = /^import \{([^}]*)\} from "\.\/([\w-]+)\.mjs";\n/gm;
-const moduleName = (file) => `module_${file.replace(/-/g, "_")}`;
-function whole(file, done = new Set()) {
-  const parts = [];
-  const inline = (text) =>
-    text.replace(importLine, (_, names, imported) => {
-      if (!done.has(imported)) {
-        done.add(imported);
-        const body = inline(read(`web/${imported}.mjs`));
-        const exported = Array.from(body.matchAll(/^export (?:async )?(?:function\*? |const |let |class )(\w+)/gm), (m) => m[1]);
-        parts.push(`const ${moduleName(imported)} = (() => {\n${body.replace(/^export /gm, "")}\nreturn {${exported.join(", ")}};\n})();\n`);
-      }
-      return `const {${names}} = ${moduleName(imported)};\n`;
-    });
-  const main = inline(read(`web/${file}.mjs`));
-  if (/^import /m.test(parts.join("") + main)) throw new Error(`web/${file}.mjs: an import not of the form import { ... } from "./name.mjs"`);
-  return { modules: parts.join(""), main, done };
-}
-const worker = whole("runner");
-const runtime = worker.modules;
-const runner = worker.main;
-const page = whole("page", new Set(worker.done));
-const script = page.modules + page.main;
+// Each script whole, bundled and made small by esbuild (pinned in
+// web/package-lock.json): the worker that runs the programs, from
+// runner.mjs, and the page's own, from page.mjs; each with the runtime
+// (runs.mjs, wasi.mjs and the steps), which the page runs too for a short
+// run. The page starts the worker from its text.
+const bundled = (file, format) => {
+  const { outputFiles, metafile } = esbuild.buildSync({
+    entryPoints: [`web/${file}.mjs`],
+    bundle: true,
+    write: false,
+    format,
+    minify: true,
+    keepNames: true, // (an error's name is shown as it is written)
+    charset: "utf8",
+    legalComments: "none",
+    target: "es2022",
+    metafile: true,
+    logLevel: "silent",
+  });
+  for (const input of Object.keys(metafile.inputs)) inputs.add(resolve(input));
+  return outputFiles[0].text;
+};
+const runner = bundled("runner", "iife");
+const script = bundled("page", "esm");
 const style = read("web/page.css");
 
 // The module in base64, compiled when the first program opens; each
@@ -80,7 +75,7 @@ const style = read("web/page.css");
 const table = JSON.parse(read(traceTable));
 const entry = (name) => traceOf(table, name);
 // In a script element, "</script" would end it, and "<!--" may hide its end.
-for (const [name, text] of [["the worker's script", runner], ["the runtime", runtime]])
+for (const [name, text] of [["the worker's script", runner], ["the page's script", script]])
   if (/<\/script|<!--/i.test(text)) throw new Error(`${name} holds </script or <!--`);
 // Our programs run straight through, so a short run of them may go on the
 // page itself (client.mjs); a teacher's may loop without end, so all its
@@ -108,7 +103,7 @@ const icon =
 const hash = (text) => `'sha256-${createHash("sha256").update(text).digest("base64")}'`;
 const csp = [
   "default-src 'none'",
-  `script-src ${hash(runtime)} ${hash(script)} 'wasm-unsafe-eval'`,
+  `script-src ${hash(script)} 'wasm-unsafe-eval'`,
   `style-src ${hash(style)}`,
   "img-src data:",
   "worker-src blob:", // the worker that runs the programs, from its code in the page
@@ -122,7 +117,6 @@ const fill = {
   "@VERSION@": version,
   "@ICON@": `data:image/svg+xml,${encodeURIComponent(icon)}`,
   "@STYLE@": style,
-  "@RUNTIME@": runtime,
   "@SCRIPT@": script,
   "@LICENSE@": escapeHtml(read("LICENSE")),
   "@NOTICES@": notices
@@ -133,7 +127,6 @@ const fill = {
     : "",
   "@MAX_STEPS@": String(MAX_STEPS),
 };
-if (/<\/script/i.test(script)) throw new Error("the script holds </script");
 // A page of one's own without a page.txt says this of its programs.
 const OWN_INTRODUCTION =
   "Programy w C++ do uruchomienia tutaj, w przeglądarce, i do obejrzenia krok po kroku: wiersz po wierszu, " +

@@ -34,12 +34,11 @@ const restartButton = $("restart");
 const pageTitle = document.title;
 
 // The runs, in the worker that runs the programs, started when the first
-// program opens, from its code in the page: the runtime, which the page
-// runs too, and the runner. A short run goes on the page only where the
-// page says its programs allow it (our own, which run straight through).
+// program opens, from its code in the page. A short run goes on the page
+// only where the page says its programs allow it (our own, which run
+// straight through).
 const runs = client({
-  start: () =>
-    new Worker(URL.createObjectURL(new Blob([$("runtime").textContent, "\n", $("runner").textContent], { type: "text/javascript" }))),
+  start: () => new Worker(URL.createObjectURL(new Blob([$("runner").textContent], { type: "text/javascript" }))),
   module: () => $("module").textContent,
   short: $("module").hasAttribute("data-short-runs"),
 });
