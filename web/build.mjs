@@ -3,20 +3,17 @@
 // variables, from the module's trace table. web/make-page.mjs builds the
 // module and runs it, from the root of the sources:
 //
-//   node web/build.mjs [--notices=<THIRD-PARTY-NOTICES>] [--depfile=<file>] --own=<folder>|--ours <version> <page.html> <module.wasm.gz> <module.trace.json> <program>...
+//   node web/build.mjs [--notices=<THIRD-PARTY-NOTICES>] --own=<folder>|--ours <version> <page.html> <module.wasm.gz> <module.trace.json> <program>...
 //
 // With --notices, the page's footer holds the notices of the code of others
-// inside the module. With --depfile, it writes there, as make reads it,
-// every file the page was made from. With --ours, the programs are this
-// project's, with the words page.html has for each; with --own, those of
-// <folder>, each described by the first line of the first comment of its
-// main.cpp, and the page has the title and introduction of
-// <folder>/page.txt (its first line, then its paragraphs), or neutral ones.
+// inside the module. With --ours, the programs are this project's, with
+// the words page.html has for each; with --own, those of <folder>, each
+// described by the first line of the first comment of its main.cpp, and
+// the page has the title and introduction of <folder>/page.txt (its first
+// line, then its paragraphs), or neutral ones.
 // The same inputs give the same bytes.
 import { createHash } from "node:crypto";
 import { existsSync, readFileSync, writeFileSync } from "node:fs";
-import { resolve } from "node:path";
-import { fileURLToPath } from "node:url";
 import esbuild from "esbuild";
 import { MAX_STEPS } from "./steps.mjs";
 import { traceOf } from "./trace/table.mjs";
@@ -27,21 +24,16 @@ while (args[0]?.startsWith("--")) {
   const [key, value] = args.shift().slice(2).split(/=(.*)/s);
   options[key] = value;
 }
-const { notices = null, depfile = null, own = null } = options;
+const { notices = null, own = null } = options;
 const [version, out, module, traceTable, ...programs] = args;
-const known = ["notices", "depfile", "own", "ours"];
+const known = ["notices", "own", "ours"];
 if (!traceTable || programs.length === 0 || Object.keys(options).some((key) => !known.includes(key)) || ("own" in options) === ("ours" in options)) {
   process.stderr.write(
-    "usage: node web/build.mjs [--notices=<file>] [--depfile=<file>] --own=<folder>|--ours <version> <page.html> <module.wasm.gz> <module.trace.json> <program>...\n",
+    "usage: node web/build.mjs [--notices=<file>] --own=<folder>|--ours <version> <page.html> <module.wasm.gz> <module.trace.json> <program>...\n",
   );
   process.exit(2);
 }
-// Every file read, for the depfile: the page is made again when any changes.
-const inputs = new Set([fileURLToPath(import.meta.url)]);
-const read = (file, encoding = "utf8") => {
-  inputs.add(resolve(file));
-  return readFileSync(file, encoding);
-};
+const read = (file, encoding = "utf8") => readFileSync(file, encoding);
 
 // Each script whole, bundled and made small by esbuild (pinned in
 // web/package-lock.json): the worker that runs the programs, from
@@ -49,7 +41,7 @@ const read = (file, encoding = "utf8") => {
 // (runs.mjs, wasi.mjs and the steps), which the page runs too for a short
 // run. The page starts the worker from its text.
 const bundled = (file, format) => {
-  const { outputFiles, metafile } = esbuild.buildSync({
+  const { outputFiles } = esbuild.buildSync({
     entryPoints: [`web/${file}.mjs`],
     bundle: true,
     write: false,
@@ -59,10 +51,8 @@ const bundled = (file, format) => {
     charset: "utf8",
     legalComments: "none",
     target: "es2022",
-    metafile: true,
     logLevel: "silent",
   });
-  for (const input of Object.keys(metafile.inputs)) inputs.add(resolve(input));
   return outputFiles[0].text;
 };
 const runner = bundled("runner", "iife");
@@ -84,7 +74,6 @@ const dataOf = (listed) => [
   `<script type="application/octet-stream" id="module"${own ? "" : " data-short-runs"}>${read(module, null).toString("base64")}</script>`,
   `<script type="text/plain" id="runner">${runner}</script>`,
   ...listed.map((name) => {
-    if (own) read(`${own}/${name}/main.cpp`);
     const { source, variables, functions, lines, sites } = entry(name);
     // In a script element only "</script" would end it; "<" is escaped anyway.
     const json = JSON.stringify({ source, variables, functions, lines, ...(sites && { sites }) }).replace(/</g, "\\u003c");
@@ -179,7 +168,3 @@ const html = template.replace(/@[A-Z_]+@/g, (key) => {
   return fill[key];
 });
 writeFileSync(out, html);
-if (depfile) {
-  const escape = (path) => path.replace(/([ #\\])/g, "\\$1").replace(/\$/g, "$$$$");
-  writeFileSync(depfile, `${escape(resolve(out))}: ${Array.from(inputs, escape).join(" ")}\n`);
-}

@@ -1,13 +1,13 @@
 // The trace put into programs by web/trace/instrument.mjs, against gdb:
 // learner-style programs (test/steps/<name>/main.cpp, with input.txt as
-// their input), and our own with inputs of their own, built with the pinned compiler into one traced module, made
-// smaller as a page's is, each run with its steps recorded, and each built
-// natively with clang at -O0 -g and stepped with gdb's `step`
-// (test/gdb-steps.py). Every stop must be
-// the same, in the same order: the function, how deep, the line, and the
-// values of its call's variables that gdb and the page both show (gdb
-// shows whatever memory holds where the page shows "?": those are left
-// out); and the run must write and exit as the native program does.
+// their input), and our own with inputs of their own, built with the
+// pinned compiler into one traced module, made smaller as a page's is,
+// each run with its steps recorded, and each built natively with clang at
+// -O0 -g and stepped with gdb's `step` (test/gdb-steps.py). Every stop
+// must be the same, in the same order: the function, how deep, the line,
+// and the values of its call's variables that gdb and the page both show
+// (gdb shows whatever memory holds where the page shows "?": those are
+// left out); and the run must write and exit as the native program does.
 //
 //   node --test test/gdb.test.mjs
 import { test } from "node:test";

@@ -7,7 +7,7 @@
 // copy of an inline function for all the objects) are dropped, so that no
 // other program's copy replaces its own. What the object only uses, from
 // the library, stays as it is.
-import { FormatError, Reader } from "./bytes.mjs";
+import { FormatError, Reader, utf8 } from "./bytes.mjs";
 import { wasmSections } from "./wasm-sections.mjs";
 import { concat, uleb } from "./wasm-code.mjs";
 
@@ -57,7 +57,7 @@ export function ownSymbols(bytes, keep) {
         }
         const defined = kind !== SECTION && !(flags & (UNDEFINED | LOCAL));
         // The flags' first byte holds both bits, so the number keeps its length.
-        if (defined && !names.has(new TextDecoder().decode(name))) content[flagsAt] = (content[flagsAt] & ~WEAK) | LOCAL;
+        if (defined && !names.has(utf8.decode(name))) content[flagsAt] = (content[flagsAt] & ~WEAK) | LOCAL;
       }
       if (symbols.at !== end) symbols.fail("the symbol table ends before its subsection does");
     }
