@@ -63,7 +63,7 @@ if(NOT NODE OR NOT EXISTS "${root}/web/node_modules/@yowasp/clang")
                       "install Node.js, run npm ci --prefix web, and make the release again.")
 endif()
 execute_process(COMMAND sh -c "umask 022 && exec \"$@\"" sh
-                        "${NODE}" web/make-page.mjs --ours . "${release}/${top}.html"
+                        "${NODE}" web/tools/make-page.mjs --ours . "${release}/${top}.html"
                 WORKING_DIRECTORY "${root}" COMMAND_ERROR_IS_FATAL ANY)
 
 # The source of the programs, as the commit holds it, and in sources/ the

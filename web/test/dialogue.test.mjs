@@ -7,16 +7,16 @@
 // The runs with the programs themselves are skipped without WASM_MODULE.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { BURST, Session, lineEnds, paste, scheduler } from "../dialogue.mjs";
-import { SHORT_BYTES, SHORT_PIECES, Stopped, client } from "../client.mjs";
-import { stoppedWords, thousands } from "../stopped-words.mjs";
-import { lastLines, lineBlocks, transcript } from "../transcript.mjs";
-import { decodeParts, written } from "../output-text.mjs";
-import { LIMITS, limited, runOnce, stoppedBy } from "../runs.mjs";
-import { SAID_OUTPUT, plural, stepWords } from "../step-words.mjs";
-import { laidOut, stepState } from "../call-stack.mjs";
-import { addReached, reachedWords } from "../reached.mjs";
-import { traceOf } from "../trace/table.mjs";
+import { BURST, Session, lineEnds, paste, scheduler } from "../common/dialogue.mjs";
+import { SHORT_BYTES, SHORT_PIECES, Stopped, client } from "../common/client.mjs";
+import { stoppedWords, thousands } from "../common/stopped-words.mjs";
+import { lastLines, lineBlocks, transcript } from "../common/transcript.mjs";
+import { decodeParts, written } from "../common/output-text.mjs";
+import { LIMITS, limited, runOnce, stoppedBy } from "../common/runs.mjs";
+import { SAID_OUTPUT, plural, stepWords } from "../common/step-words.mjs";
+import { laidOut, stepState } from "../common/call-stack.mjs";
+import { addReached, reachedWords } from "../common/reached.mjs";
+import { traceOf } from "../tools/trace/table.mjs";
 import { readFileSync } from "node:fs";
 import { gzipSync } from "node:zlib";
 
@@ -469,7 +469,7 @@ test("the worker client: the new pieces only, a dropped session's answer let go,
 test("the worker: a run of a dropped session is answered without running and keeps nothing", async () => {
   const posted = [];
   globalThis.self = { postMessage: (message) => posted.push(message) };
-  await import("../runner.mjs");
+  await import("../browser/runner.mjs");
   const { onmessage } = globalThis.self;
   await onmessage({ data: { drop: 7 } });
   await onmessage({ data: { run: 1, session: 7, name: "divtest", trace: { variables: [], functions: [] }, bytes: new Uint8Array(), ends: new Uint32Array(), endAt: null } });
@@ -535,7 +535,7 @@ test("a run: the input's end where Ctrl+D put it, and text without a line break"
 test("the worker: runs of two sessions apart, and a dropped session's run answered without running", withModule, async () => {
   const posted = [];
   globalThis.self = { postMessage: (message) => posted.push(message) };
-  await import(`../runner.mjs?${Date.now()}`);
+  await import(`../browser/runner.mjs?${Date.now()}`);
   const { onmessage } = globalThis.self;
   const gz = gzipSync(readFileSync(WASM_MODULE)).toString("base64");
   await module();
@@ -899,7 +899,7 @@ test("the worker: a session's pieces kept from run to run, a run that fails answ
       posted.push({ message, transfer });
     },
   };
-  await import(`../runner.mjs?again${Date.now()}`);
+  await import(`../browser/runner.mjs?again${Date.now()}`);
   const { onmessage } = globalThis.self;
   await onmessage({ data: { module: gzipSync(readFileSync(WASM_MODULE)).toString("base64") } });
   await new Promise((resolve) => setTimeout(resolve, 500));

@@ -1,4 +1,4 @@
-// The trace put into programs by web/trace/instrument.mjs, against gdb:
+// The trace put into programs by web/tools/trace/instrument.mjs, against gdb:
 // learner-style programs (test/steps/<name>/main.cpp, with input.txt as
 // their input), and our own with inputs of their own, built with the
 // pinned compiler into one traced module, made smaller as a page's is,
@@ -16,12 +16,12 @@ import { spawnSync } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { compileModule, optimiseModule, programOf } from "../trace/compile.mjs";
-import { instrument } from "../trace/instrument.mjs";
-import { recordTraceSteps as recordSteps } from "../trace-steps.mjs";
-import { shapeOf } from "../steps.mjs";
-import { showValue } from "../values.mjs";
-import { runProgram } from "../wasi.mjs";
+import { compileModule, optimiseModule, programOf } from "../tools/trace/compile.mjs";
+import { instrument } from "../tools/trace/instrument.mjs";
+import { recordTraceSteps as recordSteps } from "../common/trace-steps.mjs";
+import { shapeOf } from "../common/steps.mjs";
+import { showValue } from "../common/values.mjs";
+import { runProgram } from "../common/wasi.mjs";
 
 const folder = new URL("steps/", import.meta.url).pathname;
 const learners = readdirSync(folder).sort();
@@ -55,7 +55,7 @@ const gdb = works("gdb") ? "gdb" : null;
 const missing = [!clang && "clang++", !gdb && "gdb"].filter(Boolean).join(" and ");
 
 async function traced() {
-  const built = await compileModule(names, sources, readFileSync(new URL("../trace/runtime.cpp", import.meta.url), "utf8"));
+  const built = await compileModule(names, sources, readFileSync(new URL("../tools/trace/runtime.cpp", import.meta.url), "utf8"));
   const { module, table, refused } = instrument(built, programOf(names));
   // (Made smaller as a page's is.)
   return { module: await WebAssembly.compile(optimiseModule(module)), table, refused };

@@ -1,4 +1,4 @@
-// Programs of one's own on the page (tests/lessons, built by web/make-page.mjs):
+// Programs of one's own on the page (tests/lessons, built by web/tools/make-page.mjs):
 // learner-style programs with local variables, loops, helper functions,
 // recursion, an array, a struct, a string and an early return. Each, run
 // from the module, writes and exits as the same program built natively,
@@ -13,14 +13,14 @@ import { cpSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } 
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { gzipSync } from "node:zlib";
-import { recordTraceSteps } from "../trace-steps.mjs";
-import { Pieces, runOnce } from "../runs.mjs";
-import { runProgram } from "../wasi.mjs";
+import { recordTraceSteps } from "../common/trace-steps.mjs";
+import { Pieces, runOnce } from "../common/runs.mjs";
+import { runProgram } from "../common/wasi.mjs";
 
 // (Without LESSONS_NATIVE, only the steps are tested.)
 const { LESSONS_MODULE, LESSONS_NATIVE } = process.env;
 const skip = !LESSONS_MODULE && "needs LESSONS_MODULE";
-const run = new URL("../run.mjs", import.meta.url).pathname;
+const run = new URL("../tools/run.mjs", import.meta.url).pathname;
 
 // program, input, exit status: the module's output and status are the native program's.
 // Only inputs whose run the language defines: sumloop leaves its array
@@ -193,7 +193,7 @@ test("a run stopped, with what it did till then: a loop that never ends, a stack
     ["average", "10 0\n", /^average: \d+ steps, then was stopped by the engine: .*divide by zero\n/],
   ];
   for (const [name, input, first] of listings) {
-    const listed = spawnSync(process.execPath, [new URL("../run.mjs", import.meta.url).pathname, "--steps", LESSONS_MODULE, name], { input, encoding: "latin1" });
+    const listed = spawnSync(process.execPath, [new URL("../tools/run.mjs", import.meta.url).pathname, "--steps", LESSONS_MODULE, name], { input, encoding: "latin1" });
     assert.deepEqual([listed.status, listed.stderr], [1, ""]);
     assert.match(listed.stdout, first);
   }
@@ -202,7 +202,7 @@ test("a run stopped, with what it did till then: a loop that never ends, a stack
 // (The page's build is in the sources' tree, which a copy of web/ alone,
 // as mutation testing makes, does not have.)
 const root = new URL("../..", import.meta.url).pathname;
-const inTree = existsSync(join(root, "web/build.mjs"));
+const inTree = existsSync(join(root, "web/tools/build.mjs"));
 test("a page of one's own: the title and introduction of its page.txt, or neutral ones; a page.txt with no title refused", { skip: skip || (!inTree && "needs the sources' tree") }, (t) => {
   const folder = mkdtempSync(join(tmpdir(), "lessons-"));
   t.after(() => rmSync(folder, { recursive: true, force: true }));
@@ -212,7 +212,7 @@ test("a page of one's own: the title and introduction of its page.txt, or neutra
   const build = () =>
     spawnSync(
       process.execPath,
-      ["web/build.mjs", `--own=${folder}`, "1.0", join(folder, "page.html"), join(folder, "module.wasm.gz"), LESSONS_MODULE.replace(/\.wasm$/, ".trace.json"), "factorial"],
+      ["web/tools/build.mjs", `--own=${folder}`, "1.0", join(folder, "page.html"), join(folder, "module.wasm.gz"), LESSONS_MODULE.replace(/\.wasm$/, ".trace.json"), "factorial"],
       { cwd: root, encoding: "utf8" },
     );
   const page = () => readFileSync(join(folder, "page.html"), "utf8");
@@ -247,7 +247,7 @@ test("the teacher's command: what the page cannot show named at its file and lin
       cpSync(join(root, "tests/lessons/factorial"), join(folder, name), { recursive: true });
       writeFileSync(join(folder, name, "main.cpp"), source);
     }
-    return spawnSync(process.execPath, [join(root, "web/make-page.mjs"), folder, join(folder, "lekcja.html")], { encoding: "utf8" });
+    return spawnSync(process.execPath, [join(root, "web/tools/make-page.mjs"), folder, join(folder, "lekcja.html")], { encoding: "utf8" });
   };
   const shown = make({
     points: "// Punkty.\n#include <vector>\nstruct P {\n    int x, y;\n};\nint main()\n{\n    std::vector<P> v(2);\n    return v[1].x;\n}\n",

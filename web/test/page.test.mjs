@@ -18,7 +18,7 @@ import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
-import { engines, launch } from "../browsers.mjs";
+import { engines, launch } from "../tools/browsers.mjs";
 
 const { PAGE, NATIVE_PROGRAMS, ENGINES, PROGRAMS, LESSONS_PAGE } = process.env;
 if (!PAGE || !NATIVE_PROGRAMS || !PROGRAMS)

@@ -1,4 +1,4 @@
-// web/run.mjs, which runs the programs built for WebAssembly under Node as
+// web/tools/run.mjs, which runs the programs built for WebAssembly under Node as
 // the tests run them, with standard input as a program may find it.
 //
 //   WASM_MODULE=<the module of the programs, .wasm> node --test test/run.test.mjs
@@ -10,7 +10,7 @@ import { spawn, spawnSync } from "node:child_process";
 
 const { WASM_MODULE } = process.env;
 const withModule = { skip: !WASM_MODULE && "needs WASM_MODULE" };
-const run = new URL("../run.mjs", import.meta.url).pathname;
+const run = new URL("../tools/run.mjs", import.meta.url).pathname;
 
 test("a non-blocking standard input: the program waits for its number instead of failing", withModule, async () => {
   // Perl (in every Debian) makes the pipe non-blocking and starts run.mjs

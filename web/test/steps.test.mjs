@@ -10,13 +10,13 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import { readFileSync } from "node:fs";
-import { recordTraceSteps } from "../trace-steps.mjs";
-import { traceOf } from "../trace/table.mjs";
-import { NeedInput, runProgram } from "../wasi.mjs";
+import { recordTraceSteps } from "../common/trace-steps.mjs";
+import { traceOf } from "../tools/trace/table.mjs";
+import { NeedInput, runProgram } from "../common/wasi.mjs";
 
 const { WASM_MODULE } = process.env;
 const withModule = { skip: !WASM_MODULE && "needs WASM_MODULE" };
-const run = new URL("../run.mjs", import.meta.url).pathname;
+const run = new URL("../tools/run.mjs", import.meta.url).pathname;
 
 // `node run.mjs --steps` (the listing), as a learner or a teacher runs it.
 function steps(program, input, options = []) {

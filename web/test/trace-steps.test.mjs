@@ -1,16 +1,16 @@
-// The steps of a run traced from its debug information (web/trace-steps.mjs),
+// The steps of a run traced from its debug information (web/common/trace-steps.mjs),
 // from the trace's calls made by hand on a small table and memory: which
 // calls are steps (gdb's rule), which variables a step shows and how, and
 // what a call returns; and the table's rows of a variable by its type
-// (web/trace/table.mjs).
+// (web/tools/trace/table.mjs).
 //
 //   node --test test/trace-steps.test.mjs
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { MAX_FRAMES, MAX_STEPS } from "../steps.mjs";
-import { NOT_GIVEN, recordTraceSteps } from "../trace-steps.mjs";
-import { MAX_ROWS, rowsOf } from "../trace/table.mjs";
-import { NeedInput } from "../wasi.mjs";
+import { MAX_FRAMES, MAX_STEPS } from "../common/steps.mjs";
+import { NOT_GIVEN, recordTraceSteps } from "../common/trace-steps.mjs";
+import { MAX_ROWS, rowsOf } from "../tools/trace/table.mjs";
+import { NeedInput } from "../common/wasi.mjs";
 
 const int = (name, offset = 0) => ({ name, kind: "signed", offset, bits: 32 });
 const pointer = (name, offset = 0) => ({ name, kind: "pointer", offset, bits: 32 });

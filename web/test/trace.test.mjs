@@ -1,6 +1,6 @@
 // The trace's readers of a module built with debug information: its
-// sections (web/trace/wasm-sections.mjs), its DWARF line table
-// (web/trace/dwarf-line.mjs) and its entries (web/trace/dwarf-info.mjs),
+// sections (web/tools/trace/wasm-sections.mjs), its DWARF line table
+// (web/tools/trace/dwarf-line.mjs) and its entries (web/tools/trace/dwarf-info.mjs),
 // on modules the pinned compiler builds, as llvm-dwarfdump reads them
 // where it is installed, and on small hand-made ones, whole and broken.
 //
@@ -12,12 +12,12 @@ import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { runClang } from "@yowasp/clang";
-import { FormatError, Reader } from "../trace/bytes.mjs";
-import { wasmSections } from "../trace/wasm-sections.mjs";
-import { lineTables } from "../trace/dwarf-line.mjs";
-import { debugInfo } from "../trace/dwarf-info.mjs";
-import { typeReader } from "../trace/dwarf-types.mjs";
-import { instructions, rewriteModule, uleb as ulebBytes, wasmFunctions } from "../trace/wasm-code.mjs";
+import { FormatError, Reader } from "../tools/trace/bytes.mjs";
+import { wasmSections } from "../tools/trace/wasm-sections.mjs";
+import { lineTables } from "../tools/trace/dwarf-line.mjs";
+import { debugInfo } from "../tools/trace/dwarf-info.mjs";
+import { typeReader } from "../tools/trace/dwarf-types.mjs";
+import { instructions, rewriteModule, uleb as ulebBytes, wasmFunctions } from "../tools/trace/wasm-code.mjs";
 
 const PROGRAM = `#include <iostream>
 int calls = 0;

@@ -1,11 +1,11 @@
-// Values as the step by step view shows them (web/values.mjs): whole
+// Values as the step by step view shows them (web/common/values.mjs): whole
 // numbers as written, and floats, doubles and quads as the shortest decimal
 // that reads back to them, the nearest of those, ties to even.
 //
 //   node --test test/values.test.mjs
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { showValue } from "../values.mjs";
+import { showValue } from "../common/values.mjs";
 
 // A value's bits, as the memory holds them, from a number.
 const bitsOf = (bits, value) => {

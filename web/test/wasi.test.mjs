@@ -1,11 +1,11 @@
-// The system calls of web/wasi.mjs, each as a program makes it: small
+// The system calls of web/common/wasi.mjs, each as a program makes it: small
 // modules made here, byte by byte, whose program calls one of them with
 // the arguments a row gives and keeps what it returns.
 //
 //   node --test test/wasi.test.mjs
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { NeedInput, instantiate, runProgram } from "../wasi.mjs";
+import { NeedInput, instantiate, runProgram } from "../common/wasi.mjs";
 
 // WebAssembly's binary form, as much of it as these modules need.
 const uleb = (n) => {

@@ -1,13 +1,13 @@
 // Makes a web page of one's own programs with Node.js alone: no CMake, no
 // C++ compiler of the machine's. Run from anywhere, after `npm ci` in web/:
 //
-//   node web/make-page.mjs [--module=<file>.wasm] <folder> [<page>.html]
+//   node web/tools/make-page.mjs [--module=<file>.wasm] <folder> [<page>.html]
 //
 // <folder> holds the programs, each <name>/main.cpp (its name a C++ name),
-// and may hold page.txt (see web/build.mjs). They are built with the
-// compiler pinned in web/package-lock.json (web/trace/compile.mjs), the
+// and may hold page.txt (see web/tools/build.mjs). They are built with the
+// compiler pinned in web/package-lock.json (web/tools/trace/compile.mjs), the
 // step by step trace put in from their debug information
-// (web/trace/instrument.mjs), made smaller as wasm-opt -Oz makes it, into
+// (web/tools/trace/instrument.mjs), made smaller as wasm-opt -Oz makes it, into
 // one page, <folder's name>.html in the current folder unless named. What the page cannot show of a program is
 // said, each at its file and line, and the page is made all the same; a
 // program that does not compile stops it, with the compiler's words. With
@@ -33,7 +33,7 @@ for (; args[0]?.startsWith("--"); args.shift()) {
   else break;
 }
 if (args.length < 1 || args.length > 2 || args[0].startsWith("--")) {
-  process.stderr.write("usage: node web/make-page.mjs [--module=<file>.wasm] <folder> [<page>.html]\n");
+  process.stderr.write("usage: node web/tools/make-page.mjs [--module=<file>.wasm] <folder> [<page>.html]\n");
   process.exit(2);
 }
 const fail = (text) => {
@@ -42,7 +42,7 @@ const fail = (text) => {
 };
 const folder = resolve(args[0]);
 const page = resolve(args[1] ?? `${basename(folder)}.html`);
-const root = fileURLToPath(new URL("..", import.meta.url));
+const root = fileURLToPath(new URL("../..", import.meta.url));
 
 if (!existsSync(folder) || !statSync(folder).isDirectory()) fail(`${folder}: nie ma takiego folderu.`);
 const names = readdirSync(folder)
@@ -61,7 +61,7 @@ const located = (text) =>
 let said = "";
 let built;
 try {
-  built = await compileModule(names, sources, readFileSync(join(root, "web/trace/runtime.cpp"), "utf8"), (text) => (said += text));
+  built = await compileModule(names, sources, readFileSync(join(root, "web/tools/trace/runtime.cpp"), "utf8"), (text) => (said += text));
 } catch {
   const exceptions = /^(\S+?):(\d+):\d+: error: cannot use '(?:throw|try)' with exceptions disabled/gm;
   const words = Array.from(located(said).matchAll(exceptions), ([, file, line]) => `${file}:${line}: wyjątki (try, throw, catch) nie działają na stronie: programy są na niej budowane bez nich.`);
@@ -86,7 +86,7 @@ const work = mkdtempSync(join(tmpdir(), "page-"));
 try {
   writeFileSync(join(work, "module.wasm.gz"), gzipped);
   writeFileSync(join(work, "module.trace.json"), JSON.stringify(table));
-  const made = spawnSync(process.execPath, ["web/build.mjs", ours ? "--ours" : `--own=${folder}`, "--notices=web/THIRD-PARTY-NOTICES", version, page, join(work, "module.wasm.gz"), join(work, "module.trace.json"), ...names], {
+  const made = spawnSync(process.execPath, ["web/tools/build.mjs", ours ? "--ours" : `--own=${folder}`, "--notices=web/THIRD-PARTY-NOTICES", version, page, join(work, "module.wasm.gz"), join(work, "module.trace.json"), ...names], {
     cwd: root,
     stdio: ["ignore", "inherit", "inherit"],
   });

@@ -2,7 +2,7 @@
 // keeps its end (and the field, while it has the focus) in view, and
 // copies its text as it is.
 import { inNextFrame } from "./frames.mjs";
-import { lineBlocks } from "./transcript.mjs";
+import { lineBlocks } from "../common/transcript.mjs";
 
 // Many lines at once (a paste of thousands) go in blocks of LINES whole
 // lines each, which the browser lays out only when they are in view, so the

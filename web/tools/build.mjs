@@ -1,9 +1,9 @@
 // Writes the web page: one HTML file holding its style, its script, the
 // module of the programs, gzipped, and each program's C++ source and
-// variables, from the module's trace table. web/make-page.mjs builds the
+// variables, from the module's trace table. web/tools/make-page.mjs builds the
 // module and runs it, from the root of the sources:
 //
-//   node web/build.mjs [--notices=<THIRD-PARTY-NOTICES>] --own=<folder>|--ours <version> <page.html> <module.wasm.gz> <module.trace.json> <program>...
+//   node web/tools/build.mjs [--notices=<THIRD-PARTY-NOTICES>] --own=<folder>|--ours <version> <page.html> <module.wasm.gz> <module.trace.json> <program>...
 //
 // With --notices, the page's footer holds the notices of the code of others
 // inside the module. With --ours, the programs are this project's, with
@@ -15,7 +15,7 @@
 import { createHash } from "node:crypto";
 import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import esbuild from "esbuild";
-import { MAX_STEPS } from "./steps.mjs";
+import { MAX_STEPS } from "../common/steps.mjs";
 import { traceOf } from "./trace/table.mjs";
 
 const args = process.argv.slice(2);
@@ -29,7 +29,7 @@ const [version, out, module, traceTable, ...programs] = args;
 const known = ["notices", "own", "ours"];
 if (!traceTable || programs.length === 0 || Object.keys(options).some((key) => !known.includes(key)) || ("own" in options) === ("ours" in options)) {
   process.stderr.write(
-    "usage: node web/build.mjs [--notices=<file>] --own=<folder>|--ours <version> <page.html> <module.wasm.gz> <module.trace.json> <program>...\n",
+    "usage: node web/tools/build.mjs [--notices=<file>] --own=<folder>|--ours <version> <page.html> <module.wasm.gz> <module.trace.json> <program>...\n",
   );
   process.exit(2);
 }
@@ -42,7 +42,7 @@ const read = (file, encoding = "utf8") => readFileSync(file, encoding);
 // run. The page starts the worker from its text.
 const bundled = (file, format) => {
   const { outputFiles } = esbuild.buildSync({
-    entryPoints: [`web/${file}.mjs`],
+    entryPoints: [`web/browser/${file}.mjs`],
     bundle: true,
     write: false,
     format,
@@ -57,7 +57,7 @@ const bundled = (file, format) => {
 };
 const runner = bundled("runner", "iife");
 const script = bundled("page", "esm");
-const style = read("web/page.css");
+const style = read("web/browser/page.css");
 
 // The module in base64, compiled when the first program opens; each
 // program's source and variables in an element of its own, read when it is
@@ -123,7 +123,7 @@ const OWN_INTRODUCTION =
 // The list of programs, each with the words page.html has for it; or, for
 // programs of one's own, the words of the first comment of each, and no
 // words of ours.
-let template = read("web/page.html");
+let template = read("web/browser/page.html");
 let items;
 if (own) {
   items = new Map(
@@ -157,14 +157,14 @@ if (own) {
   const undescribed = programs.filter((name) => !items.has(name));
   const unmade = Array.from(items.keys()).filter((name) => !programs.includes(name));
   if (undescribed.length > 0 || unmade.length > 0)
-    throw new Error(`web/page.html: ${[...undescribed.map((name) => `no words for ${name}`), ...unmade.map((name) => `${name} is not built`)].join("; ")}`);
+    throw new Error(`web/browser/page.html: ${[...undescribed.map((name) => `no words for ${name}`), ...unmade.map((name) => `${name} is not built`)].join("; ")}`);
 }
 // Ours in the order page.html lists them; one's own as the folder sorts them.
 const listed = own ? programs : Array.from(items.keys());
 template = template.replace(/(<ul id="programs">\n)(?:<li>.*\n)*/, (_, start) => start + listed.map((name) => items.get(name)).join(""));
 fill["@PROGRAMS@"] = dataOf(listed).join("\n");
 const html = template.replace(/@[A-Z_]+@/g, (key) => {
-  if (!(key in fill)) throw new Error(`web/page.html: unknown ${key}`);
+  if (!(key in fill)) throw new Error(`web/browser/page.html: unknown ${key}`);
   return fill[key];
 });
 writeFileSync(out, html);

@@ -1,7 +1,7 @@
 // Runs one program of the module built for WebAssembly as a native program
 // runs:
 //
-//   node run.mjs [--steps [--wait]] <module>.wasm <program>
+//   node web/tools/run.mjs [--steps [--wait]] <module>.wasm <program>
 //
 // It reads standard input as the program asks for it (so a prompt is shown
 // before the program waits), writes standard output as the program writes
@@ -20,17 +20,17 @@
 // 1 MiB, and where its stack runs out or the engine stops it.
 import { readFileSync, readSync, writeSync } from "node:fs";
 import { Worker, isMainThread, workerData } from "node:worker_threads";
-import { NeedInput, instantiate, runProgram } from "./wasi.mjs";
-import { LIMITS, limited, stoppedBy } from "./runs.mjs";
-import { shapeOf } from "./steps.mjs";
-import { recordTraceSteps } from "./trace-steps.mjs";
+import { NeedInput, instantiate, runProgram } from "../common/wasi.mjs";
+import { LIMITS, limited, stoppedBy } from "../common/runs.mjs";
+import { shapeOf } from "../common/steps.mjs";
+import { recordTraceSteps } from "../common/trace-steps.mjs";
 import { traceOf } from "./trace/table.mjs";
 
 const args = process.argv.slice(2);
 const steps = args[0] === "--steps" ? Boolean(args.shift()) : false;
 const wait = steps && args[0] === "--wait" ? Boolean(args.shift()) : false;
 if (args.length !== 2) {
-  process.stderr.write("usage: node run.mjs [--steps [--wait]] <module>.wasm <program>\n");
+  process.stderr.write("usage: node web/tools/run.mjs [--steps [--wait]] <module>.wasm <program>\n");
   process.exit(2);
 }
 const [path, name] = args;

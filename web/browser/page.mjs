@@ -6,13 +6,13 @@
 // the screen, which shows the program's steps (steps.mjs) as each run
 // records them.
 
-import { Session, paste, scheduler } from "./dialogue.mjs";
-import { client } from "./client.mjs";
+import { Session, paste, scheduler } from "../common/dialogue.mjs";
+import { client } from "../common/client.mjs";
 import { inNextFrame } from "./frames.mjs";
 import { newScreen, screenView } from "./screen-view.mjs";
 import { stepView } from "./step-view.mjs";
-import { stoppedWords, thousands } from "./stopped-words.mjs";
-import { transcript } from "./transcript.mjs";
+import { stoppedWords, thousands } from "../common/stopped-words.mjs";
+import { transcript } from "../common/transcript.mjs";
 
 // Each program's source and variables, read when it is opened.
 const elements = new Map(Array.from(document.querySelectorAll("script[data-program]"), (e) => [e.dataset.program, e]));

@@ -1,6 +1,6 @@
 // Measures the web page in headless Chromium beside the native program:
 //
-//   node web/bench.mjs [--busy] <page.html> <native sidekind> [answers]
+//   node web/tools/bench.mjs [--busy] <page.html> <native sidekind> [answers]
 //
 // - the page's size, as it is and gzipped;
 // - the page's load, from navigation to the first prompt on the screen;
@@ -28,7 +28,7 @@ import { engines, launch } from "./browsers.mjs";
 
 const [pagePath, nativePath, count = "20"] = process.argv.slice(2).filter((arg) => arg !== "--busy");
 if (!pagePath || !nativePath) {
-  process.stderr.write("usage: node web/bench.mjs [--busy] <page.html> <native sidekind> [answers]\n");
+  process.stderr.write("usage: node web/tools/bench.mjs [--busy] <page.html> <native sidekind> [answers]\n");
   process.exit(2);
 }
 const answers = Number(count);
@@ -176,7 +176,7 @@ await browser.close();
 const html = readFileSync(pagePath);
 const bound = (value, limit, unit = "") => `${value <= limit ? "within" : "OVER"} the bound of ${limit}${unit}`;
 const ratio = median(times) / median(native);
-const { pageBudget } = JSON.parse(readFileSync(new URL("package.json", import.meta.url))).config;
+const { pageBudget } = JSON.parse(readFileSync(new URL("../package.json", import.meta.url))).config;
 console.log(`page: ${html.length} bytes (${bound(html.length, pageBudget, " bytes")}), ${gzipSync(html, { level: 9 }).length} gzipped`);
 console.log(`load to the first prompt: median ${ms(median(loads))} of ${loads.length}`);
 console.log(`Enter to the answer on the page: median ${ms(median(times))} of ${answers}`);

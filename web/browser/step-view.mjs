@@ -3,12 +3,12 @@
 // variables, its program-wide variables then, and its screen then, with
 // what step-words.mjs says of the step. It draws a session's run at the step
 // the session shows; moving through the steps is the page's (page.mjs).
-import { laidOut, stepState } from "./call-stack.mjs";
+import { laidOut, stepState } from "../common/call-stack.mjs";
 import { inNextFrame } from "./frames.mjs";
-import { addReached, reachedWords } from "./reached.mjs";
-import { MAX_FRAMES } from "./steps.mjs";
-import { stepWords } from "./step-words.mjs";
-import { lastLines, transcript } from "./transcript.mjs";
+import { addReached, reachedWords } from "../common/reached.mjs";
+import { MAX_FRAMES } from "../common/steps.mjs";
+import { stepWords } from "../common/step-words.mjs";
+import { lastLines, transcript } from "../common/transcript.mjs";
 
 // A step's screen shows its last lines only, and of a very long line its
 // end: a paste of thousands of lines, or a line of a megabyte, would make

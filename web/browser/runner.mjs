@@ -16,7 +16,7 @@
 //   { drop }: a session that is no more: its pieces are let go, and a run
 //     of it that comes after (asked before the page knew) is answered
 //     { dropped: true } without running.
-import { Pieces, ahead, runOnce } from "./runs.mjs";
+import { Pieces, ahead, runOnce } from "../common/runs.mjs";
 
 let compiled = null;
 let next = null; // a fresh instance, made while the page waits for the next run
