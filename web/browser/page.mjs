@@ -6,7 +6,7 @@
 // the screen, which shows the program's steps (steps.mjs) as each run
 // records them.
 
-import { Session, paste, scheduler } from "../common/dialogue.mjs";
+import { dialogues, isLive, paste, restarted, scheduler, typed } from "../common/dialogue.mjs";
 import { client } from "../common/client.mjs";
 import { inNextFrame } from "./frames.mjs";
 import { newScreen, screenView } from "./screen-view.mjs";
@@ -43,14 +43,20 @@ const runs = client({
   short: $("module").hasAttribute("data-short-runs"),
 });
 
-// Each program opened keeps its session while the page is open: its
-// dialogue, its screen and the text left in the field. Opening another
-// program loses none of it.
-const sessions = new Map();
-let session = null;
-let sessionCount = 0;
-// (Its screen: screen-view.mjs; and whether its first run was asked for.)
-const newSession = (name) => Object.assign(new Session(name, ++sessionCount), { view: { ...newScreen(), started: false } });
+// Each program opened keeps its dialogue while the page is open (the
+// model's, dialogue.mjs, which only its transitions change), and the page's
+// view of it: its screen (screen-view.mjs), what of the runs the screen
+// shows (transcript.mjs), the text left in the field, what the status says
+// beside where the program is, till the next line, and whether its first
+// run was asked for. Opening another program loses none of it.
+const model = dialogues((d, changed) => shown(d, changed));
+const views = new Map();
+const newView = () => ({ screen: newScreen(), seen: { events: 0, echoed: 0 }, draft: "", note: "", started: false });
+const viewOf = (name) => {
+  if (!views.has(name)) views.set(name, newView());
+  return views.get(name);
+};
+let opened = null; // the name of the program open
 const screenShown = screenView(screen, input);
 const { keepInView } = screenShown;
 const steps = stepView({
@@ -72,76 +78,82 @@ const steps = stepView({
 // go before them.
 const nextTask = () => new Promise((resolve) => setTimeout(resolve, 1));
 
-// After a run: what is new on the screen (each piece the program reads
-// echoed whole where it begins to read it and, when it has ended, what it
-// never read after its last output), the status, and the step view. (After
-// a failure, the last run's screen is all shown already: nothing is new.)
-function shown(s) {
-  if (s.run) {
-    const { parts, seen } = transcript(s.run, s.pieces, { seen: s.seen });
-    s.seen = seen;
-    screenShown.add(s.view, parts);
+// After each change of a dialogue: a run for what was typed; after a run,
+// what is new on the screen (each piece the program reads echoed whole
+// where it begins to read it and, when it has ended, what it never read
+// after its last output); the status, and the step view. (After a
+// failure, the last run's screen is all shown already: nothing is new.)
+function shown(d, { input, run, state }) {
+  const view = viewOf(d.name);
+  if (input) schedule(d.name);
+  if (run) {
+    const { parts, seen } = transcript(d.run, d.pieces, { seen: view.seen });
+    view.seen = seen;
+    screenShown.add(view.screen, parts);
   }
-  if (s.state === "stopped" && !s.run?.stopped) {
+  if (state && d.state === "stopped" && !d.run?.stopped) {
     // Stopped with no answer of where it got to: what was typed since is
     // on the screen, as a terminal echoes it.
-    screenShown.add(s.view, [[s.pieces.text(s.seen.echoed), "typed"]]);
-    s.seen = { ...s.seen, echoed: s.pieces.length };
+    screenShown.add(view.screen, [[d.pieces.text(view.seen.echoed), "typed"]]);
+    view.seen = { ...view.seen, echoed: d.pieces.length };
   }
-  if (s === session) {
-    showState(s);
-    showStepSoon(s);
+  if (d.name === opened && (run || state)) {
+    showState(d);
+    showStepSoon();
   }
 }
 // A run that takes long: after SLOW ms the status says so, and
 // „Zatrzymaj” may end it.
 const SLOW = 500;
-let slow = null; // the session whose run takes long
-function watched(s, going) {
+let slow = null; // the dialogue whose run takes long, as it was when the run began
+const isSlow = (d) => slow?.name === d.name && slow.generation === d.generation;
+function watched(d, going) {
   const timer = setTimeout(() => {
-    slow = s;
-    if (s === session) showState(s);
+    slow = d;
+    if (d.name === opened) showState(model.get(d.name));
   }, SLOW);
   const done = () => {
     clearTimeout(timer);
-    if (slow === s) slow = null;
+    if (slow === d) slow = null;
   };
   going.then(done, done);
   return going;
 }
-const schedule = scheduler({ run: (s, burst) => watched(s, runs.run(s, burst, program(s.name))), shown, nextTask });
+const schedule = scheduler({ dialogues: model, run: (d, burst) => watched(d, runs.run(d, burst, program(d.name))), nextTask });
 
-// The status line, the controls and the page's state, as the session is.
+// The status line, the controls and the page's state, as the dialogue is.
 // The status, which a screen reader reads out, changes only when it says
 // something new.
-function showState(s) {
+function showState(d) {
+  const { note } = viewOf(d.name);
+  const live = isLive(d);
   let said = {
-    failed: `Nie udało się uruchomić programu: ${s.failure}`,
-    stopped: s.stopped && stoppedWords(s.stopped),
+    failed: `Nie udało się uruchomić programu: ${d.failure}`,
+    stopped: d.stopped && stoppedWords(d.stopped),
     ended:
-      `Program zakończył działanie (kod zakończenia ${s.exitStatus}). To, co teraz wpiszesz, pojawi się na ekranie, ` +
+      `Program zakończył działanie (kod zakończenia ${d.exitStatus}). To, co teraz wpiszesz, pojawi się na ekranie, ` +
       "ale program już tego nie przeczyta. Aby zacząć jeszcze raz, naciśnij „Uruchom od nowa”.",
     starting: "Program się uruchamia.",
-    waiting: `Program czeka na dane.${s.note ? ` ${s.note}` : ""}`,
-  }[s.state];
-  if (slow === s && s.live) said = "Program wciąż działa. Aby go przerwać, naciśnij „Zatrzymaj”.";
+    waiting: `Program czeka na dane.${note ? ` ${note}` : ""}`,
+  }[d.state];
+  if (isSlow(d) && live) said = "Program wciąż działa. Aby go przerwać, naciśnij „Zatrzymaj”.";
   if (status.textContent !== said) status.textContent = said;
   // The field stays as it is when the program ends, and so does the focus:
   // what is typed then is shown, and no key starts the program again.
-  input.disabled = sendButton.disabled = s.state === "failed";
-  endButton.disabled = !s.live;
-  stopButton.disabled = !(slow === s && s.live);
-  section.dataset.state = s.state;
+  input.disabled = sendButton.disabled = d.state === "failed";
+  endButton.disabled = !live;
+  stopButton.disabled = !(isSlow(d) && live);
+  section.dataset.state = d.state;
   keepInView();
 }
 
-// Types text to the open program (dialogue.mjs), and queues a run for it;
-// after the program has ended, the text is only shown.
+// Types text to the open program (dialogue.mjs), which queues a run for
+// it; after the program has ended, the text is only shown.
 function type(text, { end = false } = {}) {
-  const s = session;
-  if (!s) return;
-  if (s.type(text, { end })) schedule(s);
-  else if (s.state === "ended" || s.state === "stopped") screenShown.add(s.view, [[text, "after"]]);
+  if (!opened) return;
+  const d = model.get(opened);
+  if (isLive(d)) model.apply(opened, typed, text, { end });
+  else if (d.state === "ended" || d.state === "stopped") screenShown.add(viewOf(opened).screen, [[text, "after"]]);
 }
 
 // The field takes the focus, and the program's question stays in view.
@@ -152,30 +164,31 @@ function focusField() {
 }
 
 function leave() {
-  if (session) session.draft = input.value;
+  if (opened) viewOf(opened).draft = input.value;
 }
 
 function open(name, { fromAddress = false } = {}) {
   leave();
-  if (!sessions.has(name)) sessions.set(name, newSession(name));
-  const s = (session = sessions.get(name));
+  opened = name;
+  const view = viewOf(name);
+  const d = model.get(name);
   for (const button of document.querySelectorAll("#programs button"))
     button.setAttribute("aria-current", String(button.dataset.program === name));
   $("program-name").textContent = name;
   steps.open(program(name));
   document.title = `${name} – ${pageTitle}`;
-  screenShown.open(s.view);
-  input.value = s.draft;
+  screenShown.open(view.screen);
+  input.value = view.draft;
   notice.hidden = true;
   section.hidden = false;
   if (!fromAddress && location.hash !== `#${name}`) history.pushState(null, "", `#${name}`);
   shownAddress = location.hash;
-  if (!s.view.started) {
-    s.view.started = true;
-    schedule(s);
+  if (!view.started) {
+    view.started = true;
+    schedule(name);
   }
-  showState(s);
-  steps.show(s);
+  showState(d);
+  steps.show(d);
   // The program's part of the page from the window's top, when the page
   // next draws: in a wide window, the step by step view beside the screen
   // fills the window. (The field, if then below it, is brought up after.)
@@ -188,7 +201,7 @@ function open(name, { fromAddress = false } = {}) {
 // Back to the list alone, as the page's address without a program says.
 function close() {
   leave();
-  session = null;
+  opened = null;
   screenShown.open(null);
   section.hidden = true;
   document.title = pageTitle;
@@ -202,7 +215,7 @@ $("line").addEventListener("submit", (event) => {
   event.preventDefault();
   const line = input.value;
   input.value = "";
-  if (session) session.note = "";
+  if (opened) viewOf(opened).note = "";
   type(`${line}\n`);
 });
 
@@ -211,7 +224,7 @@ $("line").addEventListener("submit", (event) => {
 // that text goes to the program without a line break; on an empty field it
 // ends the input. So does the button.
 function endOfInput() {
-  if (!session?.live) return;
+  if (!opened || !isLive(model.get(opened))) return;
   const text = input.value;
   input.value = "";
   type(text, { end: text === "" });
@@ -220,7 +233,7 @@ function endOfInput() {
 document.addEventListener("keydown", (event) => {
   if (!(event.ctrlKey && !event.altKey && !event.metaKey && event.key.toLowerCase() === "d")) return;
   const at = event.target;
-  if (!session || !(section.contains(at) || at === document.body || at === document.documentElement)) return;
+  if (!opened || !(section.contains(at) || at === document.body || at === document.documentElement)) return;
   event.preventDefault();
   endOfInput();
 });
@@ -245,28 +258,25 @@ input.addEventListener("paste", (event) => {
   input.value = split.field;
   input.setSelectionRange(split.caret, split.caret);
   type(split.send);
-  if (split.whole && session) {
-    session.note =
+  if (split.whole && opened) {
+    viewOf(opened).note =
       `Wklejony tekst jest za długi na to pole (ponad ${thousands(FIELD)} znaków), więc od razu trafił do programu w całości, ` +
       "ale bez końca wiersza. Naciśnij Enter, aby zakończyć ten wiersz.";
-    showState(session);
+    showState(model.get(opened));
   }
 });
 
-// Starting again throws the dialogue away: asked first while the program
-// still runs on what was typed. The text in the field stays.
+// Starting again begins the dialogue anew, and its screen: asked first
+// while the program still runs on what was typed. The text in the field
+// stays.
 restartButton.addEventListener("click", () => {
-  const s = session;
-  if (!s) return;
-  if (s.live && s.pieces.length > 0 && !window.confirm("Przerwać tę rozmowę z programem i zacząć od nowa?"))
-    return;
-  runs.drop(s);
-  s.drop();
-  const fresh = newSession(s.name);
-  fresh.draft = input.value;
-  sessions.set(s.name, fresh);
-  session = null;
-  open(s.name, { fromAddress: true });
+  const name = opened;
+  if (!name) return;
+  const d = model.get(name);
+  if (isLive(d) && d.pieces.length > 0 && !window.confirm("Przerwać tę rozmowę z programem i zacząć od nowa?")) return;
+  model.apply(name, restarted);
+  views.set(name, newView());
+  open(name, { fromAddress: true });
 });
 
 // The address: #<program> opens that program, no program shows the list
@@ -287,7 +297,7 @@ function fromAddress() {
   }
   if (name === "") return close();
   if (program(name)) {
-    if (name !== session?.name || section.hidden) open(name, { fromAddress: true });
+    if (name !== opened || section.hidden) open(name, { fromAddress: true });
     return;
   }
   close();
@@ -304,26 +314,25 @@ window.addEventListener("hashchange", fromAddress);
 // the screen first (in WebKit a long screen and the view together, in one
 // frame, held the page up for 100 ms), and one update of the view for a
 // burst of runs.
-const showStepSoon = () => inNextFrame(showStepSoon, () => setTimeout(() => session && steps.show(session), 0));
+const showStepSoon = () => inNextFrame(showStepSoon, () => setTimeout(() => opened && steps.show(model.get(opened)), 0));
 
 // Going back and forth: the buttons, the slider, and the arrow keys (with
 // Home and End) anywhere in the view; the slider takes its keys itself, and
 // a screen reader says its value text.
+// (The step shown is the step view's.)
 function goTo(index, { bySlider = false } = {}) {
-  const s = session;
-  if (!s?.run) return;
-  s.shownStep = Math.max(0, Math.min(index, s.run.steps.length - 1));
-  steps.show(s, { moved: !bySlider });
+  if (opened) steps.goTo(model.get(opened), index, { moved: !bySlider });
 }
+const at = () => (opened ? steps.at(opened) : 0);
 const slider = $("step-slider");
 $("step-first").addEventListener("click", () => goTo(0));
-$("step-back").addEventListener("click", () => goTo((session?.shownStep ?? 0) - 1));
-$("step-next").addEventListener("click", () => goTo((session?.shownStep ?? 0) + 1));
+$("step-back").addEventListener("click", () => goTo(at() - 1));
+$("step-next").addEventListener("click", () => goTo(at() + 1));
 $("step-last").addEventListener("click", () => goTo(Infinity));
 slider.addEventListener("input", () => goTo(slider.valueAsNumber - 1, { bySlider: true }));
 $("trace").addEventListener("keydown", (event) => {
-  if (event.target === slider || event.altKey || event.ctrlKey || event.metaKey || !session) return;
-  const to = { ArrowLeft: session.shownStep - 1, ArrowRight: session.shownStep + 1, Home: 0, End: Infinity }[event.key];
+  if (event.target === slider || event.altKey || event.ctrlKey || event.metaKey || !opened) return;
+  const to = { ArrowLeft: at() - 1, ArrowRight: at() + 1, Home: 0, End: Infinity }[event.key];
   if (to === undefined) return;
   event.preventDefault();
   goTo(to);

@@ -7,21 +7,18 @@
 //   { module }: the programs' module, gzipped, in base64: compiled once, and
 //     the compiled module sent back as { compiled }, for the page's own
 //     short runs (or { compiled: null }, where a browser cannot send it).
-//   { run, session, name, trace, bytes, ends, endAt }: one run of the
-//     program `name` of a session, from its start, on all the pieces typed
-//     to the session so far (those new since its last run are `bytes`, one
-//     after another, each ending at its entry of `ends`); the input ends
-//     before piece `endAt`, if not null. The answer, tagged with
-//     `run`, is runOnce's (runs.mjs), or { error }.
-//   { drop }: a session that is no more: its pieces are let go, and a run
-//     of it that comes after (asked before the page knew) is answered
-//     { dropped: true } without running.
+//   { run, name, first, trace, bytes, ends, endAt }: one run of the program
+//     `name`, from its start, on all the pieces typed to it so far: those
+//     new since its last run are `bytes`, one after another, each ending at
+//     its entry of `ends`, and with `first` they are all (the dialogue is
+//     new to the worker, or was started again). The input ends before
+//     piece `endAt`, if not null. The answer, tagged with `run`, is
+//     runOnce's (runs.mjs), or { error }.
 import { Pieces, ahead, runOnce } from "../common/runs.mjs";
 
 let compiled = null;
 let next = null; // a fresh instance, made while the page waits for the next run
-const sessions = new Map();
-const dropped = new Set();
+const typed = new Map(); // each program's pieces
 
 self.onmessage = async ({ data }) => {
   if (data.module !== undefined) {
@@ -41,16 +38,10 @@ self.onmessage = async ({ data }) => {
       },
       () => {}, // told with the first run
     );
-  } else if (data.drop !== undefined) {
-    sessions.delete(data.drop);
-    dropped.add(data.drop);
-  } else if (dropped.has(data.session)) {
-    self.postMessage({ run: data.run, dropped: true });
   } else {
     try {
-      if (!sessions.has(data.session)) sessions.set(data.session, new Pieces());
-      const pieces = sessions.get(data.session);
-      pieces.add(data.bytes, data.ends);
+      const pieces = ((!data.first && typed.get(data.name)) || new Pieces()).added(data.bytes, data.ends);
+      typed.set(data.name, pieces);
       const module = await compiled;
       // The instance made after the last run, and one more for the next.
       const instance = (next ?? ahead(module)).promise;

@@ -1,8 +1,10 @@
 // The step by step view: the program's source with the line a step is on
 // and the lines its runs have reached, the calls it is in then with their
 // variables, its program-wide variables then, and its screen then, with
-// what step-words.mjs says of the step. It draws a session's run at the step
-// the session shows; moving through the steps is the page's (page.mjs).
+// what step-words.mjs says of the step. It draws a dialogue's last run
+// (dialogue.mjs) at the step it shows, which is its own: each new run
+// brings it to the run's last step, and the page's keys and buttons
+// (page.mjs) move it.
 import { laidOut, stepState } from "../common/call-stack.mjs";
 import { inNextFrame } from "./frames.mjs";
 import { addReached, reachedWords } from "../common/reached.mjs";
@@ -22,6 +24,15 @@ export function stepView({ source, variables, calls, leftOut, reachedText, text,
   let program = null;
   // The lines each program's runs have reached, since the page was opened.
   const reachedBy = new Map();
+  // Each program's run drawn and the step shown of it, and whether a run
+  // has brought the view from an earlier step to the last (said once).
+  const shownOf = new Map();
+  const follow = (d) => {
+    const was = shownOf.get(d.name);
+    if (was?.run !== d.run)
+      shownOf.set(d.name, { run: d.run, step: (d.run?.steps.length ?? 0) - 1, jumped: Boolean(d.run && was?.run && was.step < was.run.steps.length - 1) });
+    return shownOf.get(d.name);
+  };
 
   // A row a value: its name, its type, its value, marked where it changed;
   // a two-dimensional array, its name and type, then its elements in a
@@ -91,11 +102,11 @@ export function stepView({ source, variables, calls, leftOut, reachedText, text,
     calls.replaceChildren(...items);
   }
   // Each line of code marked as reached by a run, or not yet; and the words for it.
-  function showReached(s) {
-    if (!reachedBy.has(s.name)) reachedBy.set(s.name, new Set());
-    const reached = reachedBy.get(s.name);
-    if (!addReached(reached, s.run) && reachedText.dataset.program === s.name) return;
-    reachedText.dataset.program = s.name;
+  function showReached(d) {
+    if (!reachedBy.has(d.name)) reachedBy.set(d.name, new Set());
+    const reached = reachedBy.get(d.name);
+    if (!addReached(reached, d.run) && reachedText.dataset.program === d.name) return;
+    reachedText.dataset.program = d.name;
     for (const line of program.lines) {
       source.children[line - 1]?.classList.toggle("reached", reached.has(line));
       source.children[line - 1]?.classList.toggle("never", !reached.has(line));
@@ -105,8 +116,8 @@ export function stepView({ source, variables, calls, leftOut, reachedText, text,
 
   // The step's screen: the output, and the text typed to the program,
   // marked, its part already taken underlined.
-  function showScreen(s, step) {
-    const { parts } = transcript(s.run, s.pieces, { step });
+  function showScreen(d, step) {
+    const { parts } = transcript(d.run, d.pieces, { step });
     screen.replaceChildren(
       ...lastLines(parts, STEP_SCREEN_LINES, STEP_SCREEN_CHARS).map(([part, kind]) => {
         if (!kind) return document.createTextNode(part);
@@ -143,13 +154,23 @@ export function stepView({ source, variables, calls, leftOut, reachedText, text,
       said.textContent = "";
     },
 
-    // Shows step s.shownStep. What it says of the step is the slider's
-    // value text; a move by the buttons or the keys (`moved`) says it once
-    // in the live region too, and so does a run that brought the view from
-    // an earlier step to the last.
-    show(s, { moved = false } = {}) {
-      const steps = s.run?.steps ?? [];
-      const index = Math.min(s.shownStep, steps.length - 1);
+    // The step shown of program `name`'s run.
+    at: (name) => shownOf.get(name)?.step ?? 0,
+    // Shows dialogue d's run at step `index`.
+    goTo(d, index, { moved = true } = {}) {
+      if (!d.run) return;
+      const shown = follow(d);
+      shown.step = Math.max(0, Math.min(index, (d.run?.steps.length ?? 0) - 1));
+      this.show(d, { moved });
+    },
+    // Shows dialogue d's run at the step shown. What it says of the step is
+    // the slider's value text; a move by the buttons or the keys (`moved`)
+    // says it once in the live region too, and so does a run that brought
+    // the view from an earlier step to the last.
+    show(d, { moved = false } = {}) {
+      const shown = follow(d);
+      const steps = d.run?.steps ?? [];
+      const index = Math.min(shown.step, steps.length - 1);
       const step = steps[index];
       slider.max = Math.max(steps.length, 1);
       slider.value = index + 1;
@@ -163,7 +184,7 @@ export function stepView({ source, variables, calls, leftOut, reachedText, text,
       ])
         button.setAttribute("aria-disabled", String(off));
       if (!step) {
-        text.textContent = s.state === "failed" ? "" : "Program się uruchamia.";
+        text.textContent = d.state === "failed" ? "" : "Program się uruchamia.";
         slider.removeAttribute("aria-valuetext");
         variables.replaceChildren();
         calls.replaceChildren();
@@ -171,14 +192,14 @@ export function stepView({ source, variables, calls, leftOut, reachedText, text,
         screen.textContent = "";
         return;
       }
-      showReached(s);
-      const state = stepState(program, s.run, index);
-      const words = stepWords(s.run, index, state);
+      showReached(d);
+      const state = stepState(program, d.run, index);
+      const words = stepWords(d.run, index, state);
       text.textContent = words.text;
       slider.setAttribute("aria-valuetext", words.said);
       if (moved) said.textContent = words.said;
-      else if (s.jumped) said.textContent = `Nowe dane: widok przeszedł do ostatniego kroku. ${words.said}`;
-      s.jumped = false;
+      else if (shown.jumped) said.textContent = `Nowe dane: widok przeszedł do ostatniego kroku. ${words.said}`;
+      shown.jumped = false;
 
       const line = source.children[step.line - 1];
       if (currentLine !== line) {
@@ -217,7 +238,7 @@ export function stepView({ source, variables, calls, leftOut, reachedText, text,
       variables.replaceChildren(...laidOut(state.globals).flatMap(valueRows));
       showCalls(state);
 
-      showScreen(s, step);
+      showScreen(d, step);
     },
   };
 }

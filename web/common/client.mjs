@@ -30,18 +30,17 @@ export class Stopped extends Error {
 // whose runs are all short: one whose loop never ends would hold the page).
 // `timer(f, ms)` calls f after ms ms and returns a function that cancels it;
 // a run of the worker is given `limit` ms.
-// Returns run(s, burst, trace), which resolves to a run's answer
-// (runOnce's, runs.mjs), or to null for a session dropped meanwhile, and
-// rejects when the program cannot run (with a Stopped when its run was
-// stopped); drop(s), after which the worker keeps nothing of s and runs
-// nothing more for it; and stop(), which ends the worker at once, and with
-// it every run it has (their sessions' pieces go to the next worker anew).
+// Returns run(d, burst, trace), which resolves to a run's answer
+// (runOnce's, runs.mjs) on dialogue d (dialogue.mjs), and rejects when the
+// program cannot run (with a Stopped when its run was stopped); and stop(),
+// which ends the worker at once, and with it every run it has (their
+// dialogues' pieces go to the next worker anew).
 export function client({ start, module, short = true, limit = LIMITS.time + 3000, timer = defaultTimer }) {
   let worker = null;
   let broken = null; // why the worker stopped, if it did: no run can go then
   let local = null; // the compiled module, sent back: { module, next }
   const answers = new Map(); // run number: its answer's resolve and reject, and the timer's cancel
-  const sent = new Map(); // session id: how many of its pieces the worker has
+  const sent = new Map(); // a dialogue's name: its generation and how many of its pieces the worker has
   let runs = 0;
 
   function stop(why) {
@@ -69,7 +68,7 @@ export function client({ start, module, short = true, limit = LIMITS.time + 3000
         answers.delete(data.run);
         cancel();
         if (data.error) reject(new Error(data.error));
-        else resolve(data.dropped ? null : data);
+        else resolve(data);
       };
       worker.onerror = (event) => {
         event.preventDefault?.();
@@ -88,8 +87,8 @@ export function client({ start, module, short = true, limit = LIMITS.time + 3000
   }
 
   return {
-    run(s, burst, trace) {
-      const { pieces, name, endAt } = s;
+    run(d, burst, trace) {
+      const { pieces, name, endAt, generation } = d;
       if (short && !burst && local?.next.instance && pieces.length <= SHORT_PIECES && pieces.size <= SHORT_BYTES) {
         const { instance } = local.next;
         local.next = ahead(local.module);
@@ -97,14 +96,13 @@ export function client({ start, module, short = true, limit = LIMITS.time + 3000
       }
       // The new pieces, in one buffer with where each ends: two objects to
       // send, not thousands (20,000 sent each on its own held the page up
-      // for 20 ms).
-      const { bytes, ends } = pieces.since(sent.get(s.id) ?? 0);
-      sent.set(s.id, pieces.length);
-      return ask({ session: s.id, name, trace, bytes, ends, endAt }, [bytes.buffer, ends.buffer]);
-    },
-    drop(s) {
-      sent.delete(s.id);
-      worker?.postMessage({ drop: s.id });
+      // for 20 ms). A dialogue started again, or new to the worker, is sent
+      // from its first piece.
+      const had = sent.get(name);
+      const from = had?.generation === generation ? had.count : 0;
+      const { bytes, ends } = pieces.since(from);
+      sent.set(name, { generation, count: pieces.length });
+      return ask({ name, first: from === 0, trace, bytes, ends, endAt }, [bytes.buffer, ends.buffer]);
     },
     stop: () => stop("stop"),
   };

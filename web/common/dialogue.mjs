@@ -1,6 +1,6 @@
 // A dialogue with a program, as the page holds it: what was typed, the
 // runs that answer it, and when they go. No DOM: the page's views draw a
-// session, and the page binds keys to what is here.
+// dialogue, and the page binds keys to its transitions.
 //
 // A page cannot block while the program waits for a line, so the program is
 // run afresh from its start on everything typed so far, and stopped when it
@@ -13,91 +13,96 @@ import { Pieces } from "./runs.mjs";
 
 const encoder = new TextEncoder();
 
-// One program's dialogue, each field with one owner.
-export class Session {
-  // The dialogue (this module): what was typed, each entered line, or text
-  // ended with Ctrl+D, a piece that a read takes whole (or in parts, if the
-  // program asks for less), as a terminal gives a program one line a read;
-  // the piece before which the input ends, after Ctrl+D on an empty field;
-  // and where the program is: "starting" (no run has answered yet),
-  // "waiting" (for input), "ended", "stopped" (before its end: `stopped`
-  // says why, as runOnce does, runs.mjs, or "stop", stopped from the page),
-  // "failed" (it could not run: `failure` says why) or "dropped" (started
-  // again: this session runs no more).
-  pieces = new Pieces();
-  endAt = null;
-  state = "starting";
-  exitStatus = null;
-  stopped = null;
-  failure = null;
-  run = null; // the last run's answer: its events and steps
-  // The page: the text left in the field, and what the status says beside
-  // what the program does, till the next line.
-  draft = "";
-  note = "";
-  // The screen view: what of the runs it shows ({ events, echoed }, see
-  // transcript.mjs) and its own drawing state.
-  seen = { events: 0, echoed: 0 };
-  view = null;
-  // The step view: the step it shows, and whether a run has brought it
-  // from an earlier step to the last (which it says once).
-  shownStep = 0;
-  jumped = false;
-  // The scheduler (below).
-  scheduled = false;
-  active = false; // a run is going
-  lastRun = -Infinity; // when the last run ended
-  running = Promise.resolve();
-  // The worker client's name for the session (client.mjs).
-  id;
+// A program's dialogue, a value never changed in place: each transition
+// below takes one and gives the next. It holds what was typed, each entered
+// line, or text ended with Ctrl+D, a piece that a read takes whole (or in
+// parts, if the program asks for less), as a terminal gives a program one
+// line a read; the piece before which the input ends, after Ctrl+D on an
+// empty field; and where the program is: "starting" (no run has answered
+// yet), "waiting" (for input), "ended", "stopped" (before its end:
+// `stopped` says why, as runOnce does, runs.mjs, or "stop", stopped from
+// the page) or "failed" (it could not run: `failure` says why); `run`, the
+// last run's answer, its events and steps; and `generation`, how many times
+// it was started again, so that a run asked for before is let go.
+export function dialogue(name) {
+  return Object.freeze({ name, generation: 0, pieces: new Pieces(), endAt: null, state: "starting", exitStatus: null, stopped: null, failure: null, run: null });
+}
 
-  constructor(name, id) {
-    this.name = name;
-    this.id = id;
-  }
-  // Runs may still come: the program has not ended, failed or been dropped.
-  get live() {
-    return this.state === "starting" || this.state === "waiting";
-  }
-  // Types `text`: each line, with its line break, a piece of its own, and
-  // text after the last line break one more; with `end`, the input ends
-  // after it. Returns whether the program may read it (false once it has
-  // ended: the text is then only shown).
-  type(text, { end = false } = {}) {
-    if (!this.live) return false;
-    // Encoded once for all lines (a paste may hold thousands), each cut
-    // after its line break, its text likewise.
-    const bytes = encoder.encode(text);
-    const ends = lineEnds(bytes, 10);
-    this.pieces.add(bytes, ends, text, text.length === bytes.length ? ends : lineEnds(text, "\n"));
-    if (end && this.endAt === null) this.endAt = this.pieces.length;
-    return true;
-  }
-  // Takes a run's answer: where the program now is.
-  answered(run) {
-    if (!this.live) return;
-    if (this.run && this.shownStep < this.run.steps.length - 1) this.jumped = true;
-    this.run = run;
-    this.shownStep = run.steps.length - 1;
-    if (run.stopped) [this.state, this.stopped] = ["stopped", run.stopped];
-    else if (run.exitStatus === null) this.state = "waiting";
-    else [this.state, this.exitStatus] = ["ended", run.exitStatus];
-  }
-  // Its run stopped without an answer (`why`: "stop", from the page, or
-  // "time"): the last answer stays.
-  stop(why) {
-    if (!this.live) return;
-    this.state = "stopped";
-    this.stopped = { why };
-  }
-  fail(why) {
-    if (!this.live) return;
-    this.state = "failed";
-    this.failure = why;
-  }
-  drop() {
-    this.state = "dropped";
-  }
+// Runs may still come: the program has not ended, stopped or failed.
+export const isLive = (d) => d.state === "starting" || d.state === "waiting";
+
+// The transitions. Each returns { dialogue, changed }: the next dialogue
+// (the same one, if nothing changes) and what changed of it: `input` (what
+// the program may read: a run is due), `run` (a run's answer), `state`
+// (where the program is) or `restarted` (all of it).
+const to = (d, fields, changed) => ({ dialogue: Object.freeze({ ...d, ...fields }), changed });
+const same = (d) => ({ dialogue: d, changed: {} });
+
+// Typed `text`: each line, with its line break, a piece of its own, and
+// text after the last line break one more; with `end`, the input ends after
+// it. Once the program has ended, nothing it may read: the text is then
+// only shown, and the dialogue stays as it is.
+export function typed(d, text, { end = false } = {}) {
+  if (!isLive(d)) return same(d);
+  // Encoded once for all lines (a paste may hold thousands), each cut
+  // after its line break, its text likewise.
+  const bytes = encoder.encode(text);
+  const ends = lineEnds(bytes, 10);
+  const pieces = d.pieces.added(bytes, ends, text, text.length === bytes.length ? ends : lineEnds(text, "\n"));
+  return to(d, { pieces, endAt: end && d.endAt === null ? pieces.length : d.endAt }, { input: true });
+}
+
+// A run's answer, asked for at `generation`: where the program now is.
+export function answered(d, run, generation = d.generation) {
+  if (!isLive(d) || generation !== d.generation) return same(d);
+  const where = run.stopped
+    ? { state: "stopped", stopped: run.stopped }
+    : run.exitStatus === null
+      ? { state: "waiting" }
+      : { state: "ended", exitStatus: run.exitStatus };
+  return to(d, { run, ...where }, { run: true, state: where.state !== d.state });
+}
+
+// Its run stopped without an answer (`why`: "stop", from the page, or
+// "time"): the last answer stays.
+export function stopped(d, why, generation = d.generation) {
+  if (!isLive(d) || generation !== d.generation) return same(d);
+  return to(d, { state: "stopped", stopped: { why } }, { state: true });
+}
+
+// It could not run.
+export function failed(d, why, generation = d.generation) {
+  if (!isLive(d) || generation !== d.generation) return same(d);
+  return to(d, { state: "failed", failure: why }, { state: true });
+}
+
+// Started again: nothing typed, no run yet.
+export function restarted(d) {
+  return to(dialogue(d.name), { generation: d.generation + 1 }, { restarted: true });
+}
+
+// The page's dialogues, one a program, each the last its transitions gave:
+// `get(name)` is it, `apply(name, transition, ...args)` replaces it with
+// what transition(it, ...args) gives and returns what changed, and
+// `listener(dialogue, changed, before)` is told of each change.
+export function dialogues(listener = () => {}) {
+  const current = new Map();
+  const get = (name) => {
+    if (!current.has(name)) current.set(name, dialogue(name));
+    return current.get(name);
+  };
+  return {
+    get,
+    apply(name, transition, ...args) {
+      const before = get(name);
+      const { dialogue: after, changed } = transition(before, ...args);
+      if (after !== before) {
+        current.set(name, after);
+        listener(after, changed, before);
+      }
+      return changed;
+    },
+  };
 }
 
 // Where each line of `text` (bytes or a string) ends: after each `newline`,
@@ -136,40 +141,47 @@ export function paste(value, start, end, pasted, limit) {
 // down; no one types two lines that fast), is more of a burst.
 export const BURST = 50;
 
-// The runs of sessions, one at a time per session: `schedule(s)` queues one
-// run for all that has been typed to s. After a pause, the run starts at
-// once, so an Enter is answered as fast as the program runs; a burst's run
-// waits for `nextTask()`, so that what else comes meanwhile goes to it
-// together and the page keeps drawing, never one run a line.
-// `run(s, burst)` runs the program and resolves to its answer (or null if
-// the session was dropped meanwhile), or rejects (with `stopped`, why, for
-// a run stopped without an answer); `shown(s)` is told after each run
-// and each failure; `now()` is the clock, in ms.
-export function scheduler({ run, shown, nextTask, now = () => performance.now() }) {
-  return function schedule(s) {
-    if (s.scheduled || !s.live) return;
-    s.scheduled = true;
-    const burst = s.active || now() - s.lastRun < BURST;
-    s.running = s.running.then(async () => {
+// The runs of the dialogues of `dialogues` (above), one at a time a
+// dialogue: `schedule(name)` queues one run for all that has been typed to
+// it. After a pause, the run starts at once, so an Enter is answered as
+// fast as the program runs; a burst's run waits for `nextTask()`, so that
+// what else comes meanwhile goes to it together and the page keeps
+// drawing, never one run a line. `run(d, burst)` runs the program on
+// dialogue d and resolves to its answer, or rejects (with `stopped`, why,
+// for a run stopped without an answer); the answer, or why there is none,
+// goes to the dialogue as a transition. A dialogue started again has runs
+// of its own: the answer of one asked for before is let go. `now()` is the
+// clock, in ms.
+export function scheduler({ dialogues, run, nextTask, now = () => performance.now() }) {
+  // Each dialogue's queue, of its generation: whether a run is queued,
+  // whether one is going, when the last one ended, and the runs' chain.
+  const queues = new Map();
+  const queueOf = ({ name, generation }) => {
+    if (queues.get(name)?.generation !== generation)
+      queues.set(name, { generation, scheduled: false, active: false, lastRun: -Infinity, running: Promise.resolve() });
+    return queues.get(name);
+  };
+  return function schedule(name) {
+    const d = dialogues.get(name);
+    const queue = queueOf(d);
+    if (queue.scheduled || !isLive(d)) return;
+    queue.scheduled = true;
+    const burst = queue.active || now() - queue.lastRun < BURST;
+    const { generation } = queue;
+    queue.running = queue.running.then(async () => {
       if (burst) await nextTask();
-      s.scheduled = false;
-      if (!s.live) return;
-      s.active = true;
+      queue.scheduled = false;
+      const current = dialogues.get(name);
+      if (!isLive(current) || current.generation !== generation) return;
+      queue.active = true;
       try {
-        const answer = await run(s, burst);
-        if (answer && s.live) {
-          s.answered(answer);
-          shown(s);
-        }
+        dialogues.apply(name, answered, await run(current, burst), generation);
       } catch (e) {
-        if (s.live) {
-          if (e.stopped) s.stop(e.stopped);
-          else s.fail(String(e));
-          shown(s);
-        }
+        if (e.stopped) dialogues.apply(name, stopped, e.stopped, generation);
+        else dialogues.apply(name, failed, String(e), generation);
       } finally {
-        s.active = false;
-        s.lastRun = now();
+        queue.active = false;
+        queue.lastRun = now();
       }
     });
   };

@@ -11,52 +11,67 @@ import { recordTraceSteps } from "./trace-steps.mjs";
 // where the page keeps it, their text likewise. Thousands of lines pasted
 // at once are then two arrays and a string, not thousands of objects (which
 // took the page 10 to 50 ms to make for 20,000 lines).
+//
+// A value: `added` gives new Pieces and leaves these as they are. They
+// share their buffers, into which the latest adds in place; pieces added to
+// an earlier one copy what they keep, so no Pieces ever sees another's.
 export class Pieces {
-  length = 0;
-  #bytes = new Uint8Array(1024);
-  #ends = new Uint32Array(64); // where each piece's bytes end
-  #text = "";
-  #textEnds = new Uint32Array(64); // where each piece's text ends
+  #store = { bytes: new Uint8Array(1024), ends: new Uint32Array(64), text: "", textEnds: new Uint32Array(64), length: 0 };
+  #length = 0;
 
-  // Adds `bytes`, cut into pieces after each of `ends` (ascending, the last
-  // bytes.length), with their text, `text` cut after each of `textEnds`.
-  add(bytes, ends, text = "", textEnds = ends) {
+  get length() {
+    return this.#length;
+  }
+  // These and `bytes`, cut into pieces after each of `ends` (ascending, the
+  // last bytes.length), with their text, `text` cut after each of `textEnds`.
+  added(bytes, ends, text = "", textEnds = ends) {
+    const length = this.#length;
     const size = this.size;
-    if (size + bytes.length > this.#bytes.length) this.#bytes = grown(this.#bytes, size + bytes.length);
-    if (this.length + ends.length > this.#ends.length) {
-      this.#ends = grown(this.#ends, this.length + ends.length);
-      this.#textEnds = grown(this.#textEnds, this.length + ends.length);
+    let store = this.#store;
+    if (store.length !== length) {
+      const textSize = length > 0 ? store.textEnds[length - 1] : 0;
+      store = { bytes: store.bytes.slice(0, size), ends: store.ends.slice(0, length), text: store.text.slice(0, textSize), textEnds: store.textEnds.slice(0, length), length };
     }
-    this.#bytes.set(bytes, size);
-    const textSize = this.#text.length;
+    if (size + bytes.length > store.bytes.length) store.bytes = grown(store.bytes, size + bytes.length);
+    if (length + ends.length > store.ends.length) {
+      store.ends = grown(store.ends, length + ends.length);
+      store.textEnds = grown(store.textEnds, length + ends.length);
+    }
+    store.bytes.set(bytes, size);
+    const textSize = store.text.length;
     for (let i = 0; i < ends.length; i++) {
-      this.#ends[this.length + i] = size + ends[i];
-      this.#textEnds[this.length + i] = textSize + textEnds[i];
+      store.ends[length + i] = size + ends[i];
+      store.textEnds[length + i] = textSize + textEnds[i];
     }
-    this.#text += text;
-    this.length += ends.length;
+    store.text += text;
+    store.length += ends.length;
+    const more = new Pieces();
+    more.#store = store;
+    more.#length = store.length;
+    return more;
   }
   // Bytes in all.
   get size() {
-    return this.begin(this.length);
+    return this.begin(this.#length);
   }
   // Where piece i begins in the bytes: where the one before it ends.
   begin(i) {
-    return i > 0 ? this.#ends[i - 1] : 0;
+    return i > 0 ? this.#store.ends[i - 1] : 0;
   }
   get(i) {
-    return this.#bytes.subarray(this.begin(i), this.#ends[i]);
+    return this.#store.bytes.subarray(this.begin(i), this.#store.ends[i]);
   }
   // The text of pieces from..to-1.
-  text(from, to = this.length) {
-    return from >= to ? "" : this.#text.slice(from > 0 ? this.#textEnds[from - 1] : 0, this.#textEnds[to - 1]);
+  text(from, to = this.#length) {
+    const { text, textEnds } = this.#store;
+    return from >= to ? "" : text.slice(from > 0 ? textEnds[from - 1] : 0, textEnds[to - 1]);
   }
-  // The pieces from `from` on, copied, for another Pieces' add (without
+  // The pieces from `from` on, copied, for another Pieces' `added` (without
   // their text): { bytes, ends }.
   since(from) {
     const start = this.begin(from);
-    const ends = this.#ends.slice(from, this.length).map((end) => end - start);
-    return { bytes: this.#bytes.slice(start, this.size), ends };
+    const ends = this.#store.ends.slice(from, this.#length).map((end) => end - start);
+    return { bytes: this.#store.bytes.slice(start, this.size), ends };
   }
 }
 const grown = (array, least) => {

@@ -7,7 +7,7 @@
 // The runs with the programs themselves are skipped without WASM_MODULE.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { BURST, Session, lineEnds, paste, scheduler } from "../common/dialogue.mjs";
+import { BURST, answered, dialogue, dialogues, failed, isLive, lineEnds, paste, restarted, scheduler, stopped, typed } from "../common/dialogue.mjs";
 import { SHORT_BYTES, SHORT_PIECES, Stopped, client } from "../common/client.mjs";
 import { stoppedWords, thousands } from "../common/stopped-words.mjs";
 import { lastLines, lineBlocks, transcript } from "../common/transcript.mjs";
@@ -21,24 +21,22 @@ import { readFileSync } from "node:fs";
 import { gzipSync } from "node:zlib";
 
 const out = (text) => ({ out: new Uint8Array(Buffer.from(text, "latin1")) });
-const typed = (typed, count = 1) => ({ typed, count });
-function session(...texts) {
-  const s = new Session("divtest", 1);
-  for (const text of texts) s.type(text);
-  return s;
-}
+const takes = (typed, count = 1) => ({ typed, count }); // a read of `count` pieces from piece `typed`
+// A dialogue with program `name`, `texts` typed to it one after another.
+const named = (name, ...texts) => texts.reduce((d, text) => typed(d, text).dialogue, dialogue(name));
+const session = (...texts) => named("divtest", ...texts);
 
 test("the live screen: output decoded, each piece echoed once where its read begins, what was never read after the end", () => {
   const s = session("12\n", "3\n", "za dużo\n");
   const rows = [
     // [events, exit status, pieces read, what the screen shows, parts]
     [[out("Podaj a: ")], null, 0, undefined, [["Podaj a: ", ""]]],
-    [[out("Podaj a: "), typed(0), out("Podaj b: ")], null, 1, undefined, [["Podaj a: ", ""], ["12\n", "typed"], ["Podaj b: ", ""]]],
+    [[out("Podaj a: "), takes(0), out("Podaj b: ")], null, 1, undefined, [["Podaj a: ", ""], ["12\n", "typed"], ["Podaj b: ", ""]]],
     // a later run: only what is new, the pieces already echoed not again
-    [[out("Podaj a: "), typed(0), out("Podaj b: "), typed(0, 2), out("\xb9\x9c")], 0, 2, { events: 3, echoed: 1 },
+    [[out("Podaj a: "), takes(0), out("Podaj b: "), takes(0, 2), out("\xb9\x9c")], 0, 2, { events: 3, echoed: 1 },
       [["3\n", "typed"], ["ąś", ""], ["za dużo\n", "after"]]],
     // output after output, one part
-    [[out("a"), out("b"), typed(0, 3)], null, 3, undefined, [["ab", ""], ["12\n3\nza dużo\n", "typed"]]],
+    [[out("a"), out("b"), takes(0, 3)], null, 3, undefined, [["ab", ""], ["12\n3\nza dużo\n", "typed"]]],
   ];
   for (const [events, exitStatus, read, seen, parts] of rows) {
     const result = transcript({ events, exitStatus, read }, s.pieces, { seen });
@@ -46,19 +44,19 @@ test("the live screen: output decoded, each piece echoed once where its read beg
     assert.equal(result.seen.events, events.length);
   }
   // Events already shown whose pieces were echoed by a later one: no echo again.
-  const later = [typed(0), out("x"), typed(1), out("y"), typed(2)];
+  const later = [takes(0), out("x"), takes(1), out("y"), takes(2)];
   assert.deepEqual(transcript({ events: later, exitStatus: null, read: 3 }, s.pieces, { seen: { events: 3, echoed: 2 } }).parts, [
     ["y", ""],
     ["za dużo\n", "typed"],
   ]);
   // What a screen that shows everything would add: nothing.
-  const events = [out("Podaj a: "), typed(0, 2)];
+  const events = [out("Podaj a: "), takes(0, 2)];
   assert.deepEqual(transcript({ events, exitStatus: null, read: 2 }, s.pieces, { seen: { events: 2, echoed: 2 } }).parts, []);
 });
 
 test("a step's screen: the pieces begun by then, the part taken marked, a letter cut in its bytes not taken yet", () => {
   const s = session("żółw\n", "7\n", "8\n");
-  const events = [out("> "), typed(0, 3)];
+  const events = [out("> "), takes(0, 3)];
   const rows = [
     // [begun, taken (bytes), parts]
     [1, 0, [["> ", ""], ["żółw\n", "typed"]]],
@@ -115,12 +113,12 @@ test("a part's blocks of whole lines", () => {
 });
 
 test("what the program wrote between two counts of its bytes", () => {
-  const run = { events: [out("ab"), typed(0), out("c\xb9d")] };
+  const run = { events: [out("ab"), takes(0), out("c\xb9d")] };
   assert.equal(written(run, 0, 5), "abcąd");
   assert.equal(written(run, 1, 4), "bcą");
   assert.equal(written(run, 2, 2), "");
   // A letter's bytes written apart: the letter with its first byte.
-  const apart = { events: [out("a\xc4"), typed(0), out("\x99b")] };
+  const apart = { events: [out("a\xc4"), takes(0), out("\x99b")] };
   assert.deepEqual([written(apart, 0, 2), written(apart, 1, 2), written(apart, 2, 4)], ["aę", "ę", "b"]);
 });
 
@@ -175,19 +173,19 @@ test("output as text: UTF-8 as UTF-8, every other byte as Windows-1250, cut wher
 });
 
 test("typing: a piece a line, text after the last line break one more, Ctrl+D's end once", () => {
-  const s = session();
-  assert.equal(s.type("1\n2\n3"), true);
-  assert.equal(s.pieces.length, 3);
-  assert.deepEqual([0, 1, 2].map((i) => s.pieces.text(i, i + 1)), ["1\n", "2\n", "3"]);
-  s.type("ą\n", { end: true });
-  s.type("", { end: true });
-  assert.equal(s.endAt, 4);
-  assert.deepEqual(Array.from(s.pieces.get(3)), [0xc4, 0x85, 10]);
+  const { dialogue: d, changed } = typed(session(), "1\n2\n3");
+  assert.deepEqual(changed, { input: true });
+  assert.equal(d.pieces.length, 3);
+  assert.deepEqual([0, 1, 2].map((i) => d.pieces.text(i, i + 1)), ["1\n", "2\n", "3"]);
+  const ended = typed(typed(d, "ą\n", { end: true }).dialogue, "", { end: true });
+  assert.deepEqual(ended.changed, { input: true }); // the end is news to the program
+  assert.equal(ended.dialogue.endAt, 4);
+  assert.deepEqual(Array.from(ended.dialogue.pieces.get(3)), [0xc4, 0x85, 10]);
   assert.deepEqual(lineEnds("a\nb", "\n"), [2, 3]);
   assert.deepEqual(lineEnds("", "\n"), []);
-  s.answered({ exitStatus: 0, steps: [{}], events: [] });
-  assert.equal(s.type("x\n"), false);
-  assert.equal(s.pieces.length, 4);
+  const over = answered(ended.dialogue, { exitStatus: 0, steps: [{}], events: [] }).dialogue;
+  assert.deepEqual(typed(over, "x\n"), { dialogue: over, changed: {} });
+  assert.equal(over.pieces.length, 4);
 });
 
 test("a paste: its lines entered, the rest left in the field, or all sent at once where the field would be too long", () => {
@@ -205,21 +203,29 @@ test("a paste: its lines entered, the rest left in the field, or all sent at onc
     assert.deepEqual(paste(value, start, end, pasted, limit), result, JSON.stringify([value, pasted]));
 });
 
-// A scheduler whose clock and next task the test moves.
-function harness() {
+// The dialogue of divtest, `texts` typed to it, and the scheduler of its
+// runs, whose clock and next task the test moves: t.type(text) types,
+// t.schedule() queues a run, t.d() is the dialogue, t.shown counts the
+// changes the runs made.
+function harness(...texts) {
   const log = [];
   const tasks = [];
   const t = { now: 1000, log, runs: [], shown: 0 };
-  t.schedule = scheduler({
+  t.model = dialogues((d, changed) => !changed.input && t.shown++);
+  t.type = (text) => t.model.apply("divtest", typed, text);
+  t.d = () => t.model.get("divtest");
+  for (const text of texts) t.type(text);
+  const schedule = scheduler({
+    dialogues: t.model,
     now: () => t.now,
     nextTask: () => new Promise((resolve) => tasks.push(resolve)),
-    run: (s, burst) =>
+    run: (d, burst) =>
       new Promise((resolve, reject) => {
-        log.push(`run ${s.pieces.length}${burst ? " burst" : ""}`);
+        log.push(`run ${d.pieces.length}${burst ? " burst" : ""}`);
         t.runs.push({ resolve, reject });
       }),
-    shown: () => t.shown++,
   });
+  t.schedule = () => schedule("divtest");
   t.task = async () => {
     while (tasks.length) tasks.shift()();
     await settle();
@@ -230,15 +236,14 @@ const settle = () => new Promise((resolve) => setImmediate(resolve));
 const answer = (exitStatus = null) => ({ exitStatus, steps: [{}], events: [] });
 
 test("runs: at once after a pause, a burst's run after the next task with all typed meanwhile, none after the end", async () => {
-  const t = harness();
-  const s = session("1\n");
-  t.schedule(s);
+  const t = harness("1\n");
+  t.schedule();
   await settle();
   assert.deepEqual(t.log, ["run 1"]); // after a pause: at once
-  s.type("2\n");
-  t.schedule(s); // while the run is going: a burst
-  s.type("3\n");
-  t.schedule(s); // still the same run
+  t.type("2\n");
+  t.schedule(); // while the run is going: a burst
+  t.type("3\n");
+  t.schedule(); // still the same run
   t.runs.shift().resolve(answer());
   await settle();
   assert.deepEqual(t.log, ["run 1"]);
@@ -247,63 +252,75 @@ test("runs: at once after a pause, a burst's run after the next task with all ty
   t.now += BURST - 1;
   t.runs.shift().resolve(answer());
   await settle();
-  s.type("4\n");
-  t.schedule(s); // within BURST of the last run's end
+  t.type("4\n");
+  t.schedule(); // within BURST of the last run's end
   await settle();
   assert.equal(t.log.length, 2);
   await t.task();
   assert.equal(t.log.at(-1), "run 4 burst");
   t.runs.shift().resolve(answer(3));
   await settle();
-  assert.equal(s.state, "ended");
-  assert.equal(s.exitStatus, 3);
+  assert.equal(t.d().state, "ended");
+  assert.equal(t.d().exitStatus, 3);
   t.now += 1000;
-  s.type("5\n");
-  t.schedule(s);
+  t.type("5\n");
+  t.schedule();
   await t.task();
   assert.equal(t.log.length, 3);
   assert.equal(t.shown, 3);
 });
 
 test("runs: a pause of BURST ms is not a burst", async () => {
-  const t = harness();
-  const s = session("1\n");
-  s.lastRun = t.now - BURST;
-  t.schedule(s);
+  const t = harness("1\n");
+  t.schedule();
   await settle();
-  assert.deepEqual(t.log, ["run 1"]);
+  t.runs.shift().resolve(answer());
+  await settle();
+  t.now += BURST;
+  t.type("2\n");
+  t.schedule();
+  await settle();
+  assert.deepEqual(t.log, ["run 1", "run 2"]);
 });
 
-test("runs: a failure is the session's, said once", async () => {
-  const t = harness();
-  const s = session("1\n");
-  t.schedule(s);
+test("runs: a failure is the dialogue's, said once", async () => {
+  const t = harness("1\n");
+  t.schedule();
   await settle();
   t.runs.shift().reject(new Error("no memory"));
   await settle();
-  assert.equal(s.state, "failed");
-  assert.equal(s.failure, "Error: no memory");
+  assert.equal(t.d().state, "failed");
+  assert.equal(t.d().failure, "Error: no memory");
   assert.equal(t.shown, 1);
-  t.schedule(s);
+  t.schedule();
   await t.task();
   assert.equal(t.log.length, 1);
 });
 
-test("a restart during a burst: the dropped session runs no more, and an answer in flight is let go", async () => {
-  const t = harness();
-  const s = session("1\n");
-  t.schedule(s);
+test("a restart during a burst: the runs asked for before are let go, and the dialogue runs anew at once", async () => {
+  const t = harness("1\n");
+  t.schedule();
   await settle();
-  s.type("2\n");
-  t.schedule(s); // chained, waiting for the next task
-  s.drop();
-  t.runs.shift().resolve(answer()); // the run in flight answers after the drop
+  t.type("2\n");
+  t.schedule(); // chained, waiting for the next task
+  const before = t.d();
+  assert.deepEqual(t.model.apply("divtest", restarted), { restarted: true });
+  const d = t.d();
+  assert.deepEqual([d.generation, d.pieces.length, d.state, d.run, d.endAt], [1, 0, "starting", null, null]);
+  assert.equal(before.pieces.length, 2); // the dialogue before, as it was
+  t.type("9\n");
+  t.schedule(); // not behind the runs of before, nor a burst of theirs
+  await settle();
+  assert.deepEqual(t.log, ["run 1", "run 1"]);
+  t.runs.shift().resolve(answer(5)); // the run of before answers after the restart
   await settle();
   await t.task();
-  assert.deepEqual(t.log, ["run 1"]);
-  assert.equal(s.state, "dropped");
-  assert.equal(s.run, null);
-  assert.equal(t.shown, 0);
+  assert.deepEqual(t.log, ["run 1", "run 1"]); // and the one chained to it never runs
+  assert.equal(t.d().state, "starting");
+  t.runs.shift().resolve(answer(0));
+  await settle();
+  assert.deepEqual([t.d().state, t.d().exitStatus, t.d().generation], ["ended", 0, 1]);
+  assert.equal(t.shown, 2); // the restart and the new run's answer
 });
 
 // A worker that keeps what it is sent and answers as the test says.
@@ -324,7 +341,7 @@ test("the worker client: a stop ends the worker and its runs, the next worker ge
     return () => (t.cancelled = true);
   };
   const runs = client({ start: () => workers[workers.push(fakeWorker()) - 1], module: () => "MODULE", timer, limit: 1234 });
-  const [a, b] = [session("1\n", "2\n"), Object.assign(session("x\n"), { id: 2 })];
+  const [a, b] = [session("1\n", "2\n"), named("evenum", "x\n")];
   const running = [runs.run(a, true, []), runs.run(b, true, [])];
   assert.deepEqual(timers.map(({ ms }) => ms), [1234, 1234]);
   runs.stop();
@@ -332,8 +349,7 @@ test("the worker client: a stop ends the worker and its runs, the next worker ge
   for (const going of running) await assert.rejects(going, (e) => e instanceof Stopped && e.stopped === "stop");
   assert.ok(timers.every(({ cancelled }) => cancelled));
   runs.stop(); // no worker: nothing to end
-  a.type("3\n");
-  const again = runs.run(a, true, []);
+  const again = runs.run(typed(a, "3\n").dialogue, true, []);
   assert.equal(workers.length, 2);
   assert.deepEqual(workers[1].sent[0], { module: "MODULE" });
   assert.deepEqual(Array.from(workers[1].sent[1].ends), [2, 4, 6]); // all three pieces
@@ -341,7 +357,7 @@ test("the worker client: a stop ends the worker and its runs, the next worker ge
   assert.equal(workers[1].ended, true);
   await assert.rejects(again, (e) => e.stopped === "time");
   // An answer in time cancels its timer.
-  const third = runs.run(a, true, []);
+  const third = runs.run(typed(a, "3\n").dialogue, true, []);
   workers[2].answer({ run: workers[2].sent[1].run, events: [], exitStatus: 0 });
   await third;
   assert.equal(timers.at(-1).cancelled, true);
@@ -394,35 +410,34 @@ test("a run's limits: past its time (the time it waits for input left out), its 
   for (const [e, instance, why] of rows) assert.deepEqual(stoppedBy(e, instance, () => 7), why, String(e));
 });
 
-test("a run stopped: the session stopped, its last answer kept, the text typed after it shown as never read; what the page says", async () => {
-  const t = harness();
-  const s = session("1\n", "2\n");
-  t.schedule(s);
+test("a run stopped: the dialogue stopped, its last answer kept, the text typed after it shown as never read; what the page says", async () => {
+  const t = harness("1\n", "2\n");
+  t.schedule();
   await settle();
   t.runs.shift().resolve({ ...answer(), read: 1, stopped: { why: "time" } });
   await settle();
-  assert.deepEqual([s.state, s.stopped, s.live], ["stopped", { why: "time" }, false]);
-  assert.equal(s.type("3\n"), false);
+  const s = t.d();
+  assert.deepEqual([s.state, s.stopped, isLive(s)], ["stopped", { why: "time" }, false]);
+  assert.equal(typed(s, "3\n").dialogue, s);
   assert.deepEqual(transcript({ events: [out("a")], exitStatus: null, read: 1, stopped: { why: "time" } }, s.pieces).parts, [
     ["a", ""],
     ["2\n", "after"],
   ]);
   // Stopped without an answer: the last answer stays.
-  const u = session("1\n");
-  t.schedule(u);
+  const u = harness("1\n");
+  u.schedule();
   await settle();
   const last = { ...answer(), exitStatus: null };
-  t.runs.shift().resolve(last);
+  u.runs.shift().resolve(last);
   await settle();
   u.type("2\n");
-  t.now += 1000;
-  t.schedule(u);
+  u.now += 1000;
+  u.schedule();
   await settle();
-  t.runs.shift().reject(new Stopped("stop"));
+  u.runs.shift().reject(new Stopped("stop"));
   await settle();
-  assert.deepEqual([u.state, u.stopped, u.run], ["stopped", { why: "stop" }, last]);
-  u.stop("time"); // once stopped, stopped
-  assert.deepEqual(u.stopped, { why: "stop" });
+  assert.deepEqual([u.d().state, u.d().stopped, u.d().run], ["stopped", { why: "stop" }, last]);
+  assert.equal(stopped(u.d(), "time").dialogue, u.d()); // once stopped, stopped
   const rows = [
     [{ why: "stop" }, /^Program zatrzymano\. Aby zacząć jeszcze raz/],
     [{ why: "time" }, /^Program działał ponad 10 sekund bez przerwy, więc strona go zatrzymała\. Czy któraś pętla nie ma końca\?/],
@@ -442,38 +457,26 @@ test("a run stopped: the session stopped, its last answer kept, the text typed a
   assert.deepEqual([thousands(999), thousands(1000), thousands(65536), thousands(1234567)], ["999", "1 000", "65 536", "1 234 567"]);
 });
 
-test("the worker client: the new pieces only, a dropped session's answer let go, a worker that stopped fails every run", async () => {
+test("the worker client: the new pieces only, a dialogue started again from its first piece, a worker that stopped fails every run", async () => {
   const workers = [];
   const runs = client({ start: () => workers[workers.push(fakeWorker()) - 1], module: () => "MODULE", timer: noTimer });
   const s = session("1\n", "2\n");
   const first = runs.run(s, true, []);
   const [worker] = workers;
   assert.deepEqual(worker.sent[0], { module: "MODULE" });
-  assert.deepEqual(Array.from(worker.sent[1].ends), [2, 4]);
+  assert.deepEqual([worker.sent[1].name, worker.sent[1].first, Array.from(worker.sent[1].ends)], ["divtest", true, [2, 4]]);
   worker.answer({ run: worker.sent[1].run, events: [], exitStatus: null });
   assert.deepEqual(await first, { run: 1, events: [], exitStatus: null });
-  s.type("3\n");
-  const second = runs.run(s, true, []);
-  assert.deepEqual(Array.from(worker.sent[2].bytes), [0x33, 10]); // only the new piece
-  runs.drop(s);
-  assert.deepEqual(worker.sent[3], { drop: 1 });
-  worker.answer({ run: worker.sent[2].run, dropped: true });
-  assert.equal(await second, null);
-  const third = runs.run(session("x\n"), true, []);
+  const more = typed(s, "3\n").dialogue;
+  const going = [runs.run(more, true, [])];
+  assert.deepEqual([worker.sent[2].first, Array.from(worker.sent[2].bytes)], [false, [0x33, 10]]); // only the new piece
+  going.push(runs.run(typed(restarted(more).dialogue, "4\n").dialogue, true, []));
+  assert.deepEqual([worker.sent[3].first, Array.from(worker.sent[3].bytes)], [true, [0x34, 10]]); // all its pieces, which are new
+  going.push(runs.run(session("x\n"), true, []));
   worker.onerror({ message: "out of memory" });
-  await assert.rejects(third, /out of memory/);
+  for (const run of going) await assert.rejects(run, /out of memory/);
   await assert.rejects(runs.run(session("y\n"), true, []), /out of memory/);
   assert.equal(workers.length, 1);
-});
-
-test("the worker: a run of a dropped session is answered without running and keeps nothing", async () => {
-  const posted = [];
-  globalThis.self = { postMessage: (message) => posted.push(message) };
-  await import("../browser/runner.mjs");
-  const { onmessage } = globalThis.self;
-  await onmessage({ data: { drop: 7 } });
-  await onmessage({ data: { run: 1, session: 7, name: "divtest", trace: { variables: [], functions: [] }, bytes: new Uint8Array(), ends: new Uint32Array(), endAt: null } });
-  assert.deepEqual(posted, [{ run: 1, dropped: true }]);
 });
 
 // With the programs' module (WASM_MODULE), in this process: the runs
@@ -489,8 +492,7 @@ async function module() {
   return compiled;
 }
 async function runOf(name, texts, { endAt = null } = {}) {
-  const s = session(...texts);
-  s.name = name;
+  const s = named(name, ...texts);
   const answer = await runOnce(await module(), s.pieces, { name, trace: traceOf(table, name), endAt }, undefined);
   return { s, answer, screen: transcript(answer, s.pieces).parts.map(([text]) => text).join("") };
 }
@@ -532,7 +534,7 @@ test("a run: the input's end where Ctrl+D put it, and text without a line break"
   assert.equal(latin(whole.answer.events.at(-1).out), "liczba nieparzysta");
 });
 
-test("the worker: runs of two sessions apart, and a dropped session's run answered without running", withModule, async () => {
+test("the worker: runs of two programs apart, each kept from run to run, and one started again from its first piece", withModule, async () => {
   const posted = [];
   globalThis.self = { postMessage: (message) => posted.push(message) };
   await import(`../browser/runner.mjs?${Date.now()}`);
@@ -541,29 +543,27 @@ test("the worker: runs of two sessions apart, and a dropped session's run answer
   await module();
   await onmessage({ data: { module: gz } });
   const piece = (text) => ({ bytes: new TextEncoder().encode(text), ends: new Uint32Array([new TextEncoder().encode(text).length]) });
-  const ask = (run, session, name, text) =>
-    onmessage({ data: { run, session, name, trace: traceOf(table, name), endAt: null, ...piece(text) } });
-  await ask(1, 1, "evenum", "7\n");
-  await ask(2, 2, "signcheck", "-5\n");
-  await ask(3, 1, "evenum", "8\n"); // the program had ended: the same answer
-  await onmessage({ data: { drop: 2 } });
-  await ask(4, 2, "signcheck", "5\n");
+  const ask = (run, name, text, first = false) => onmessage({ data: { run, name, first, trace: traceOf(table, name), endAt: null, ...piece(text) } });
+  await ask(1, "evenum", "7\n", true);
+  await ask(2, "signcheck", "-5\n", true);
+  await ask(3, "evenum", "8\n"); // the program had ended: the same answer
+  await ask(4, "signcheck", "5\n", true); // started again: 5 alone
   const answers = posted.filter((message) => message.run !== undefined);
-  assert.deepEqual(answers.map((answer) => [answer.run, answer.exitStatus, answer.dropped]), [
-    [1, 0, undefined],
-    [2, 0, undefined],
-    [3, 0, undefined],
-    [4, undefined, true],
+  assert.deepEqual(answers.map((answer) => [answer.run, answer.exitStatus, answer.read]), [
+    [1, 0, 1],
+    [2, 0, 1],
+    [3, 0, 1],
+    [4, 0, 1],
   ]);
   assert.equal(latin(answers[1].events.at(-1).out), "liczba ujemna");
-  assert.equal(answers[2].read, 1);
+  assert.equal(latin(answers[2].events.at(-1).out), "liczba nieparzysta");
+  assert.equal(latin(answers[3].events.at(-1).out), "liczba dodatnia");
 });
 
 test("the worker client: a short run after a pause on the page itself, a long one or a burst in the worker", withModule, async () => {
   const worker = fakeWorker();
   const runs = client({ start: () => worker, module: () => "", timer: noTimer });
-  const s = session("7\n");
-  s.name = "evenum";
+  let s = named("evenum", "7\n");
   const trace = (await module(), traceOf(table, "evenum"));
   const first = runs.run(s, false, trace); // no module yet: the worker
   worker.answer({ compiled: await module() });
@@ -576,7 +576,7 @@ test("the worker client: a short run after a pause on the page itself, a long on
   assert.equal(local.exitStatus, 0);
   runs.run(s, true, trace); // a burst
   assert.equal(worker.sent.length, sent + 1);
-  for (let i = 0; i < 256; i++) s.type("1\n");
+  for (let i = 0; i < 256; i++) s = typed(s, "1\n").dialogue;
   runs.run(s, false, trace); // 257 pieces: too long for the page
   assert.equal(worker.sent.length, sent + 2);
   assert.equal(worker.sent.at(-1).ends.length, 256); // the pieces the worker had not had
@@ -597,7 +597,7 @@ const inF = (x, at = 800) => ({ id: 1, from: 11, at, values: [x] });
 test("what a step says: its number and line, what the program does there, the steps left out, the calls, what changed and what it wrote", () => {
   const step = (line, values, written, frames = [inMain(null, null)], more = {}) => ({ line, values, written, frames, deeper: 0, ...more });
   const run = {
-    events: [out("Podaj a: "), typed(0), out(` ${"x".repeat(250)}\n`), out("  \n")],
+    events: [out("Podaj a: "), takes(0), out(` ${"x".repeat(250)}\n`), out("  \n")],
     steps: [
       step(9, ["0", "0"], 0),
       step(10, ["12", "0"], 9),
@@ -716,34 +716,59 @@ test("the Polish plural", () => {
   for (const [n, form] of rows) assert.equal(forms(n), form, String(n));
 });
 
-test("a session: as it begins, where a run leaves it, and nothing after it has ended, failed or been dropped", () => {
-  const s = new Session("evenum", 3);
-  assert.deepEqual(
-    { draft: s.draft, note: s.note, seen: s.seen, jumped: s.jumped, state: s.state, endAt: s.endAt, run: s.run, live: s.live },
-    { draft: "", note: "", seen: { events: 0, echoed: 0 }, jumped: false, state: "starting", endAt: null, run: null, live: true },
-  );
-  s.type("1\n");
-  assert.equal(s.endAt, null); // a line alone does not end the input
-  s.type("2", { end: true });
-  s.type("3", { end: true }); // the input had ended already: where stays
-  assert.equal(s.endAt, 2);
+test("a dialogue: a value as it begins, where a run leaves it, nothing after it has ended or failed, an answer of before a restart let go", () => {
+  const first = dialogue("evenum");
+  assert.deepEqual({ ...first, pieces: first.pieces.length }, {
+    name: "evenum", generation: 0, pieces: 0, endAt: null, state: "starting", exitStatus: null, stopped: null, failure: null, run: null,
+  });
+  assert.ok(isLive(first));
+  assert.throws(() => (first.state = "ended"), TypeError); // never changed in place
+  let d = typed(first, "1\n").dialogue;
+  assert.equal(d.endAt, null); // a line alone does not end the input
+  d = typed(typed(d, "2", { end: true }).dialogue, "3", { end: true }).dialogue; // the input had ended already: where stays
+  assert.equal(d.endAt, 2);
+  assert.deepEqual([first.pieces.length, d.pieces.length], [0, 3]);
   const steps = (n) => Array.from({ length: n }, () => ({}));
-  s.answered({ exitStatus: null, steps: steps(3), events: [] });
-  assert.deepEqual([s.state, s.shownStep, s.jumped], ["waiting", 2, false]);
-  s.answered({ exitStatus: null, steps: steps(4), events: [] }); // the view was at the last step
-  assert.deepEqual([s.shownStep, s.jumped], [3, false]);
-  s.shownStep = 1; // the learner went back
-  s.answered({ exitStatus: null, steps: steps(5), events: [] });
-  assert.deepEqual([s.shownStep, s.jumped], [4, true]);
-  s.answered({ exitStatus: 1, steps: steps(6), events: [] });
-  assert.deepEqual([s.state, s.exitStatus, s.live], ["ended", 1, false]);
-  s.answered({ exitStatus: null, steps: steps(7), events: [] });
-  s.fail("late");
-  assert.deepEqual([s.state, s.shownStep, s.failure], ["ended", 5, null]);
-  const failed = new Session("evenum", 4);
-  failed.fail("no memory");
-  failed.answered({ exitStatus: 0, steps: steps(1), events: [] });
-  assert.deepEqual([failed.state, failed.run, failed.type("1\n")], ["failed", null, false]);
+  const waiting = answered(d, { exitStatus: null, steps: steps(3), events: [] });
+  assert.deepEqual([waiting.dialogue.state, waiting.changed], ["waiting", { run: true, state: true }]);
+  const again = answered(waiting.dialogue, { exitStatus: null, steps: steps(4), events: [] });
+  assert.deepEqual(again.changed, { run: true, state: false });
+  const ended = answered(again.dialogue, { exitStatus: 1, steps: steps(6), events: [] }).dialogue;
+  assert.deepEqual([ended.state, ended.exitStatus, isLive(ended), ended.run.steps.length], ["ended", 1, false, 6]);
+  const late = { exitStatus: null, steps: steps(7), events: [] };
+  for (const after of [answered(ended, late), failed(ended, "late"), stopped(ended, "time"), typed(ended, "x\n")]) assert.deepEqual(after, { dialogue: ended, changed: {} });
+  const broke = failed(first, "no memory");
+  assert.deepEqual([broke.dialogue.state, broke.dialogue.failure, broke.changed], ["failed", "no memory", { state: true }]);
+  assert.equal(answered(broke.dialogue, late).dialogue, broke.dialogue);
+  // Started again: as it began, one generation on; what was asked for before is let go.
+  const fresh = restarted(ended);
+  assert.deepEqual({ ...fresh.dialogue, pieces: fresh.dialogue.pieces.length }, { ...first, pieces: 0, generation: 1 });
+  assert.deepEqual(fresh.changed, { restarted: true });
+  assert.equal(restarted(fresh.dialogue).dialogue.generation, 2);
+  for (const before of [answered(fresh.dialogue, late, 0), stopped(fresh.dialogue, "time", 0), failed(fresh.dialogue, "late", 0)])
+    assert.equal(before.dialogue, fresh.dialogue);
+  assert.equal(answered(fresh.dialogue, late, 1).dialogue.state, "waiting");
+  assert.deepEqual([stopped(fresh.dialogue, "stop", 1).dialogue.stopped, failed(fresh.dialogue, "x", 1).dialogue.failure], [{ why: "stop" }, "x"]);
+});
+
+test("the page's dialogues: one a program, each replaced by its transitions, and told of each change, not of none", () => {
+  const told = [];
+  const model = dialogues((d, changed, before) => told.push([d.name, changed, before.pieces.length, d.pieces.length]));
+  const evenum = model.get("evenum");
+  assert.equal(model.get("evenum"), evenum);
+  assert.deepEqual(model.apply("evenum", typed, "7\n"), { input: true });
+  assert.notEqual(model.get("evenum"), evenum);
+  assert.equal(evenum.pieces.length, 0);
+  assert.deepEqual(model.apply("signcheck", typed, "1\n2\n", { end: true }), { input: true });
+  assert.deepEqual([model.get("signcheck").endAt, model.get("evenum").endAt], [2, null]);
+  const ended = model.apply("evenum", answered, { exitStatus: 0, steps: [], events: [] });
+  assert.deepEqual(ended, { run: true, state: true });
+  assert.deepEqual(model.apply("evenum", typed, "8\n"), {}); // nothing changes
+  assert.deepEqual(told, [
+    ["evenum", { input: true }, 0, 1],
+    ["signcheck", { input: true }, 0, 2],
+    ["evenum", { run: true, state: true }, 1, 1],
+  ]);
 });
 
 test("a paste: the field's length with the text either side of the caret", () => {
@@ -757,14 +782,13 @@ test("a paste: the field's length with the text either side of the caret", () =>
     assert.deepEqual(paste(value, start, end, pasted, limit), result, JSON.stringify([value, pasted, limit]));
 });
 
-test("runs: one queued run for all that comes while one goes, none once the session is done, active only while running", async () => {
-  const t = harness();
-  const s = session("1\n");
-  t.schedule(s);
+test("runs: one queued run for all that comes while one goes, none once the dialogue is done or started again", async () => {
+  const t = harness("1\n");
+  t.schedule();
   await settle();
   for (let i = 0; i < 3; i++) {
-    s.type("x\n");
-    t.schedule(s);
+    t.type("x\n");
+    t.schedule();
   }
   t.runs.shift().resolve(answer());
   await settle();
@@ -773,35 +797,38 @@ test("runs: one queued run for all that comes while one goes, none once the sess
   await settle();
   await t.task();
   assert.deepEqual(t.log, ["run 1", "run 4 burst"]);
-  assert.equal(s.active, false);
   t.now += 1000;
-  t.schedule(s); // after a pause: at once, not a burst
+  t.schedule(); // after a pause: at once, not a burst
   await settle();
   assert.deepEqual(t.log, ["run 1", "run 4 burst", "run 4"]);
-  s.drop();
-  t.runs.shift().reject(new Error("too late")); // a failure after the drop is nobody's
+  t.model.apply("divtest", restarted);
+  t.runs.shift().reject(new Error("too late")); // a failure of a run of before is nobody's
   await settle();
-  assert.deepEqual([s.state, s.failure, t.shown], ["dropped", null, 2]);
-  t.schedule(s);
+  assert.deepEqual([t.d().state, t.d().failure, t.shown], ["starting", null, 3]);
+  t.model.apply("divtest", failed, "no memory");
+  t.schedule();
   await t.task();
   assert.equal(t.log.length, 3);
 });
 
 test("runs: the page's clock by default", async () => {
   const ran = [];
-  const schedule = scheduler({ run: async (s, burst) => (ran.push(burst), answer()), shown() {}, nextTask: settle });
-  const s = session("1\n");
-  schedule(s);
+  const model = dialogues();
+  const schedule = scheduler({ dialogues: model, run: async (d, burst) => (ran.push(burst), answer()), nextTask: settle });
+  model.apply("divtest", typed, "1\n");
+  schedule("divtest");
   await settle();
   await settle();
-  assert.deepEqual(ran, [false]);
-  assert.ok(s.lastRun > 0 && s.lastRun <= performance.now());
+  schedule("divtest"); // just after the last run: a burst
+  await settle();
+  await settle();
+  assert.deepEqual(ran, [false, true]);
 });
 
-test("the worker client: errors, a worker that stops without a word, a module it cannot send, a drop before any run", async () => {
+test("the worker client: errors, a worker that stops without a word, a module it cannot send", async () => {
   const workers = [];
   const runs = client({ start: () => workers[workers.push(fakeWorker()) - 1], module: () => "", timer: noTimer });
-  runs.drop(session()); // no worker yet: nothing to tell
+  runs.stop(); // no worker yet: nothing to end
   assert.equal(workers.length, 0);
   const s = session("1\n");
   const failed = runs.run(s, false, []);
@@ -844,8 +871,7 @@ test("the worker client: the short run's bounds, 256 pieces and 16 KiB", withMod
     [["y".repeat(SHORT_BYTES) + "\n"], false],
   ];
   for (const [lines, onPage] of rows) {
-    const s = session(...lines);
-    s.name = "evenum";
+    const s = named("evenum", ...lines);
     const sent = worker.sent.length;
     runs.run(s, false, trace);
     assert.equal(worker.sent.length === sent, onPage, `${lines.length} lines of ${lines[0].length}`);
@@ -854,11 +880,8 @@ test("the worker client: the short run's bounds, 256 pieces and 16 KiB", withMod
 });
 
 test("Pieces: the bytes and the text of many pieces, beyond what it first holds", () => {
-  const s = session();
   const lines = Array.from({ length: 300 }, (_, i) => `${"ą".repeat(i % 7)}${i}\n`);
-  s.type(lines.slice(0, 150).join(""));
-  for (const line of lines.slice(150)) s.type(line);
-  const { pieces } = s;
+  const { pieces } = session(lines.slice(0, 150).join(""), ...lines.slice(150));
   assert.equal(pieces.length, 300);
   assert.equal(pieces.text(0), lines.join(""));
   lines.forEach((line, i) => assert.equal(pieces.text(i, i + 1), line, `piece ${i}`));
@@ -871,10 +894,15 @@ test("Pieces: the bytes and the text of many pieces, beyond what it first holds"
   assert.equal(new TextDecoder().decode(bytes), lines.slice(290).join(""));
   assert.deepEqual(Array.from(ends), lines.slice(290).map((_, i) => new TextEncoder().encode(lines.slice(290, 291 + i).join("")).length));
   // without text (the worker's): none
-  const other = new (pieces.constructor)();
-  other.add(bytes, ends);
+  const other = new pieces.constructor().added(bytes, ends);
   assert.equal(other.text(0), "");
   assert.deepEqual(other.get(9), pieces.get(299));
+  // A value: pieces added to earlier ones leave those, and the later ones, as they were.
+  const early = session("a\n", "b\n");
+  const [later, apart] = [typed(early, "c\n").dialogue.pieces, typed(early, "XY\n").dialogue.pieces];
+  assert.deepEqual([early.pieces.length, early.pieces.text(0), early.pieces.size], [2, "a\nb\n", 4]);
+  assert.deepEqual([later.text(0), apart.text(0), later.text(2), apart.text(2)], ["a\nb\nc\n", "a\nb\nXY\n", "c\n", "XY\n"]);
+  assert.deepEqual([Array.from(later.get(2)), Array.from(apart.get(2)), apart.size], [[0x63, 10], [0x58, 0x59, 10], 7]);
 });
 
 test("a run: a piece read in parts is one event and counts as read; pieces read one after another, one event", withModule, async () => {
@@ -891,7 +919,7 @@ test("a run: a piece read in parts is one event and counts as read; pieces read 
   await assert.rejects(runOnce(await module(), session().pieces, { name: "nothing", trace: { variables: [], functions: [] }, endAt: null }), /holds no program nothing/);
 });
 
-test("the worker: a session's pieces kept from run to run, a run that fails answered with why, a module it cannot send", withModule, async () => {
+test("the worker: a program's pieces kept from run to run, a run that fails answered with why, a module it cannot send", withModule, async () => {
   const posted = [];
   globalThis.self = {
     postMessage(message, transfer) {
@@ -905,9 +933,9 @@ test("the worker: a session's pieces kept from run to run, a run that fails answ
   await new Promise((resolve) => setTimeout(resolve, 500));
   assert.deepEqual(posted.map(({ message }) => message), [{ compiled: null }]);
   const piece = (text) => ({ bytes: new TextEncoder().encode(text), ends: new Uint32Array([text.length]) });
-  await onmessage({ data: { run: 1, session: 5, name: "sidekind", trace: traceOf(table, "sidekind"), endAt: null, ...piece("3\n") } });
-  await onmessage({ data: { run: 2, session: 5, name: "sidekind", trace: traceOf(table, "sidekind"), endAt: null, ...piece("4\n") } });
-  await onmessage({ data: { run: 3, session: 6, name: "nothing", trace: { variables: [], functions: [] }, endAt: null, ...piece("4\n") } });
+  await onmessage({ data: { run: 1, first: true, name: "sidekind", trace: traceOf(table, "sidekind"), endAt: null, ...piece("3\n") } });
+  await onmessage({ data: { run: 2, first: false, name: "sidekind", trace: traceOf(table, "sidekind"), endAt: null, ...piece("4\n") } });
+  await onmessage({ data: { run: 3, first: true, name: "nothing", trace: { variables: [], functions: [] }, endAt: null, ...piece("4\n") } });
   const [, first, second, third] = posted;
   assert.equal(first.message.read, 1);
   assert.equal(second.message.read, 2); // the first piece too

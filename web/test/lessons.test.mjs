@@ -154,9 +154,8 @@ test("a run stopped, with what it did till then: a loop that never ends, a stack
   const module = await WebAssembly.compile(readFileSync(LESSONS_MODULE));
   const table = JSON.parse(readFileSync(LESSONS_MODULE.replace(/\.wasm$/, ".trace.json"), "utf8"));
   const run = (name, input, limits) => {
-    const pieces = new Pieces();
     const bytes = new TextEncoder().encode(input);
-    pieces.add(bytes, [bytes.length], input);
+    const pieces = new Pieces().added(bytes, [bytes.length], input);
     return runOnce(module, pieces, { name, trace: table.programs[name], endAt: null }, undefined, limits);
   };
   const unbounded = { output: Infinity, writes: Infinity, time: Infinity };
