@@ -8,7 +8,7 @@
 
 import { dialogues, isLive, paste, restarted, scheduler, typed } from "../common/dialogue.mjs";
 import { client } from "../common/client.mjs";
-import { inNextFrame } from "./frames.mjs";
+import { frames } from "../common/frames.mjs";
 import { newScreen, screenView } from "./screen-view.mjs";
 import { stepView } from "./step-view.mjs";
 import { stoppedWords, thousands } from "../common/stopped-words.mjs";
@@ -57,7 +57,10 @@ const viewOf = (name) => {
   return views.get(name);
 };
 let opened = null; // the name of the program open
-const screenShown = screenView(screen, input);
+// The page's one render scheduler (frames.mjs): what needs the layout waits
+// for the page's next frame, its reads before its writes.
+const frame = frames((draw) => requestAnimationFrame(draw));
+const screenShown = screenView(screen, input, frame);
 const { keepInView } = screenShown;
 const steps = stepView({
   source: $("source"),
@@ -72,6 +75,7 @@ const steps = stepView({
   buttons: { first: $("step-first"), back: $("step-back"), next: $("step-next"), last: $("step-last") },
   trace: $("trace"),
   buttonRow: $("step-buttons"),
+  frame,
 });
 
 // The next task, after the page's timers that are due: a timeout of 0 may
@@ -192,7 +196,7 @@ function open(name, { fromAddress = false } = {}) {
   // The program's part of the page from the window's top, when the page
   // next draws: in a wide window, the step by step view beside the screen
   // fills the window. (The field, if then below it, is brought up after.)
-  inNextFrame(section, () => section.scrollIntoView({ block: "start" }));
+  frame.measure(section, { write: () => section.scrollIntoView({ block: "start" }) });
   // At once, not when the first run has ended: keys typed right after
   // opening go to the program, not to the list's button.
   focusField();
@@ -304,17 +308,17 @@ function fromAddress() {
   notice.textContent = `Nie ma programu „${name}”. Wybierz jeden z programów z listy: ${names.join(", ")}.`;
   notice.hidden = false;
   notice.focus({ preventScroll: true });
-  notice.scrollIntoView({ block: "nearest" });
+  frame.measure(notice, { write: () => notice.scrollIntoView({ block: "nearest" }) });
 }
 window.addEventListener("popstate", fromAddress);
 window.addEventListener("hashchange", fromAddress);
 
 
-// After a run, in a task of its own once the page has drawn: the answer on
-// the screen first (in WebKit a long screen and the view together, in one
-// frame, held the page up for 100 ms), and one update of the view for a
-// burst of runs.
-const showStepSoon = () => inNextFrame(showStepSoon, () => setTimeout(() => opened && steps.show(model.get(opened)), 0));
+// After a run, in the frame after the one that draws the answer on the
+// screen (in WebKit a long screen and the view together, in one frame, held
+// the page up for 100 ms), and one update of the view for a burst of runs.
+const showStep = () => opened && steps.show(model.get(opened));
+const showStepSoon = () => frame.write(showStepSoon, () => frame.write(showStep, showStep));
 
 // Going back and forth: the buttons, the slider, and the arrow keys (with
 // Home and End) anywhere in the view; the slider takes its keys itself, and

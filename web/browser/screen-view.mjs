@@ -1,7 +1,6 @@
 // The program's screen: draws a session's parts (transcript.mjs) as spans,
 // keeps its end (and the field, while it has the focus) in view, and
 // copies its text as it is.
-import { inNextFrame } from "./frames.mjs";
 import { lineBlocks } from "../common/transcript.mjs";
 
 // Many lines at once (a paste of thousands) go in blocks of LINES whole
@@ -22,14 +21,17 @@ const QUIET = 200;
 // screen as it was.)
 export const newScreen = () => ({ nodes: [], atLineStart: true });
 
-export function screenView(screen, input) {
+// `frame`: the page's render scheduler (frames.mjs).
+export function screenView(screen, input, frame) {
   let open = null; // the screen whose spans are on the page
   let undrawn = []; // its spans not on the page yet, in order
   let drawing = false;
   let quiet = null; // the timer that makes the log speak again
+  const speak = () => screen.removeAttribute("aria-live");
 
   // Puts the spans not on the page yet there, at most BOXES_A_DRAW boxes
-  // each time the page draws.
+  // at once: at once for what a run adds (an answer shows as soon as it
+  // comes), and the rest each time the page draws.
   function draw() {
     let boxes = 0;
     let i = 0;
@@ -37,7 +39,7 @@ export function screenView(screen, input) {
     screen.append(...undrawn.splice(0, i));
     keepInView();
     drawing = undrawn.length > 0;
-    if (drawing) requestAnimationFrame(draw);
+    if (drawing) frame.write(draw, draw);
   }
 
   // The screen scrolled to its end, and, while the field has the focus, the
@@ -46,11 +48,16 @@ export function screenView(screen, input) {
   // not at once, as that would lay out the whole screen while the page
   // cannot draw.
   const keepInView = () =>
-    inNextFrame(keepInView, () => {
-      screen.scrollTop = screen.scrollHeight;
-      if (document.activeElement !== input) return;
-      const field = input.getBoundingClientRect();
-      if (field.bottom > window.innerHeight || field.top < 0) input.scrollIntoView({ block: "end" });
+    frame.measure(keepInView, {
+      read: () => ({
+        end: screen.scrollHeight,
+        field: document.activeElement === input ? input.getBoundingClientRect() : null,
+        height: window.innerHeight,
+      }),
+      write({ end, field, height }) {
+        screen.scrollTop = end;
+        if (field && (field.bottom > height || field.top < 0)) input.scrollIntoView({ block: "end" });
+      },
     });
 
   // Text copied from the screen is its text as written and typed: a browser
@@ -76,7 +83,7 @@ export function screenView(screen, input) {
       if (nodes.length > 0) {
         screen.setAttribute("aria-live", "off");
         clearTimeout(quiet);
-        quiet = setTimeout(() => requestAnimationFrame(() => screen.removeAttribute("aria-live")), QUIET);
+        quiet = setTimeout(() => frame.write(speak, speak), QUIET);
       }
       screen.replaceChildren(...nodes);
     },

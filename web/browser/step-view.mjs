@@ -6,7 +6,6 @@
 // brings it to the run's last step, and the page's keys and buttons
 // (page.mjs) move it.
 import { laidOut, stepState } from "../common/call-stack.mjs";
-import { inNextFrame } from "./frames.mjs";
 import { addReached, reachedWords } from "../common/reached.mjs";
 import { MAX_FRAMES } from "../common/steps.mjs";
 import { stepWords } from "../common/step-words.mjs";
@@ -18,8 +17,9 @@ import { lastLines, transcript } from "../common/transcript.mjs";
 const STEP_SCREEN_LINES = 200;
 const STEP_SCREEN_CHARS = 4096;
 
-// `elements`: the view's parts of the page, by their ids' names.
-export function stepView({ source, variables, calls, leftOut, reachedText, text, said, slider, screen, buttons, trace, buttonRow }) {
+// The view's parts of the page, by their ids' names, and `frame`, the
+// page's render scheduler (frames.mjs).
+export function stepView({ source, variables, calls, leftOut, reachedText, text, said, slider, screen, buttons, trace, buttonRow, frame }) {
   let currentLine = null;
   let program = null;
   // The lines each program's runs have reached, since the page was opened.
@@ -207,33 +207,48 @@ export function stepView({ source, variables, calls, leftOut, reachedText, text,
         line?.setAttribute("aria-current", "step");
         currentLine = line;
       }
-      // The line in view in the listing, and the step's screen at its end:
-      // after a run, when the page next draws, as asking where things are
-      // now would lay out the whole page at once. After a move, at once,
-      // and what the step is about is brought into the window too: the
-      // whole view, where it fits (the line, the variables and the step's
-      // screen side by side in a wide window), and the line itself. (The
-      // step buttons stay where they are, at the window's top, so that the
-      // next click finds them.)
-      const scroll = () => {
-        const { offsetTop, offsetHeight } = currentLine ?? {};
-        if (currentLine && (offsetTop < source.scrollTop || offsetTop + offsetHeight > source.scrollTop + source.clientHeight))
-          source.scrollTop = offsetTop - source.clientHeight / 3;
-        screen.scrollTop = screen.scrollHeight;
-        // The calls' list, taller than its box in a deep recursion, shows
-        // the call the program is in from its top.
-        const current = calls.lastElementChild;
-        if (current && calls.scrollHeight > calls.clientHeight) {
-          const top = current.getBoundingClientRect().top - calls.getBoundingClientRect().top;
-          if (top < 0 || top + current.offsetHeight > calls.clientHeight) calls.scrollTop += top;
-        }
-        if (!moved) return;
-        if (trace.getBoundingClientRect().height <= window.innerHeight + 1) trace.scrollIntoView({ block: "nearest" });
-        const { top, bottom } = currentLine?.getBoundingClientRect() ?? {};
-        if (top < buttonRow.getBoundingClientRect().bottom || bottom > window.innerHeight) currentLine.scrollIntoView({ block: "center" });
-      };
-      if (moved) queueMicrotask(scroll);
-      else inNextFrame(source, scroll);
+      // The line in view in the listing, and the step's screen at its end,
+      // when the page next draws, as asking where things are now would lay
+      // out the whole page at once; after a move, what the step is about is
+      // brought into the window too: the whole view, where it fits (the
+      // line, the variables and the step's screen side by side in a wide
+      // window), and then, if it is still out of the window, the line
+      // itself. (The step buttons stay where they are, at the window's top,
+      // so that the next click finds them.)
+      frame.measure(source, {
+        read() {
+          // The calls' list, taller than its box in a deep recursion, shows
+          // the call the program is in from its top.
+          const current = calls.lastElementChild;
+          const deep = current && calls.scrollHeight > calls.clientHeight;
+          return {
+            line: currentLine && { top: currentLine.offsetTop, height: currentLine.offsetHeight },
+            listing: { top: source.scrollTop, height: source.clientHeight },
+            end: screen.scrollHeight,
+            call: deep && {
+              top: current.getBoundingClientRect().top - calls.getBoundingClientRect().top,
+              height: current.offsetHeight,
+              box: calls.clientHeight,
+              scrolled: calls.scrollTop,
+            },
+            fits: moved && trace.getBoundingClientRect().height <= window.innerHeight + 1,
+          };
+        },
+        write({ line, listing, end, call, fits }) {
+          if (line && (line.top < listing.top || line.top + line.height > listing.top + listing.height))
+            source.scrollTop = line.top - listing.height / 3;
+          screen.scrollTop = end;
+          if (call && (call.top < 0 || call.top + call.height > call.box)) calls.scrollTop = call.scrolled + call.top;
+          if (!moved) return;
+          if (fits) trace.scrollIntoView({ block: "nearest" });
+          frame.measure(buttonRow, {
+            read: () => ({ at: currentLine?.getBoundingClientRect(), buttons: buttonRow.getBoundingClientRect().bottom, height: window.innerHeight }),
+            write({ at, buttons, height }) {
+              if (at && (at.top < buttons || at.bottom > height)) currentLine.scrollIntoView({ block: "center" });
+            },
+          });
+        },
+      });
 
       variables.replaceChildren(...laidOut(state.globals).flatMap(valueRows));
       showCalls(state);

@@ -86,6 +86,12 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
     // next frames (keeping the field in view scrolls the page): a click
     // found before then may land where something else has moved to.
     const settled = () => browser.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+    // A step button clicked, and the page done with the scrolling the move
+    // asks of the next frames, as a learner's next click comes after it.
+    async function clickStep(button) {
+      await browser.click(button);
+      await settled();
+    }
     async function enter(line) {
       await browser.type(line);
       await browser.press("Enter");
@@ -183,13 +189,13 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
 
       // Every step, from the first: the same lines and changes as the
       // runtime's own step list (test/steps.test.mjs).
-      await browser.click("#step-first");
+      await clickStep("#step-first");
       const steps = [];
       for (let i = 0; i < 17; i++) {
         const { line, values, changed } = await browser.evaluate(view);
         const news = changed ? `:${changed.split(" ").map((name) => values.match(new RegExp(`(?:^| )(${name}=[^ ]*)`))[1]).join(",")}` : "";
         steps.push(`${line}${i === 16 ? "!" : ""}${news}`);
-        if (i < 16) await browser.click("#step-next");
+        if (i < 16) await clickStep("#step-next");
       }
       assert.equal(steps.join(" "), "16 17 18 19:a=3 20 21:b=4 22 26:c=5 31 33 36 38 39:p=6 43:h=36 44 47:P=6 48!");
     });
@@ -199,10 +205,10 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       await enter("3");
       await enter("4");
       await at("Krok 8 z 8: wiersz 22. Tu program czeka na dane.");
-      await browser.click("#step-first");
-      await browser.click("#step-next");
-      await browser.click("#step-next");
-      await browser.click("#step-next"); // step 4: line 19, a read
+      await clickStep("#step-first");
+      await clickStep("#step-next");
+      await clickStep("#step-next");
+      await clickStep("#step-next"); // step 4: line 19, a read
       const step = await browser.evaluate(view);
       assert.equal(step.text, "Krok 4 z 8: wiersz 19, który program teraz wykona.");
       assert.equal(step.changed, "a");
@@ -220,7 +226,7 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
         await browser.evaluate(() => ["step-said", "step-slider"].map((id) => document.getElementById(id)).map((e, i) => (i ? e.getAttribute("aria-valuetext") : e.textContent))),
         [said, said],
       );
-      await browser.click("#step-next"); // and what the program wrote on the way
+      await clickStep("#step-next"); // and what the program wrote on the way
       assert.equal(
         await browser.evaluate(() => document.getElementById("step-said").textContent),
         "Krok 5 z 8: wiersz 20, który program teraz wykona. Program wypisał: „Podaj dlugosc drugiego boku”.",
@@ -256,7 +262,7 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       await open("divtest");
       await enter("7 0");
       await at("Krok 4 z 4: wiersz 18. Tu program zakończył działanie.");
-      await browser.click("#step-last"); // at the last step already: the focus stays on it
+      await clickStep("#step-last"); // at the last step already: the focus stays on it
       assert.equal(await browser.evaluate(() => document.activeElement.id), "step-last");
       await browser.press("ArrowLeft");
       await at("Krok 3 z 4: wiersz 13, który program teraz wykona.");
@@ -292,7 +298,7 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       });
       // Typing while an earlier step is shown brings the view to the last,
       // and a screen reader is told.
-      await browser.click("#step-first");
+      await clickStep("#step-first");
       await at("Krok 1 z 2: wiersz 9, który program teraz wykona.");
       await browser.evaluate(() => document.getElementById("input").focus());
       await enter("5");
@@ -307,7 +313,7 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       await open("divtest");
       await enter("7 0");
       await at("Krok 4 z 4: wiersz 18. Tu program zakończył działanie.");
-      await browser.click("#step-first");
+      await clickStep("#step-first");
       await until("the live region", () => document.getElementById("step-said").textContent !== "", true);
       await browser.click('#programs button[data-program="evenum"]');
       await until("the program", openProgram, "evenum");
@@ -317,7 +323,7 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       await browser.click('#programs button[data-program="divtest"]');
       await until("the program", openProgram, "divtest");
       await settled();
-      await browser.click("#step-first");
+      await clickStep("#step-first");
       await until("the live region", () => document.getElementById("step-said").textContent !== "", true);
       await browser.click("#restart");
       await until("the program's state", state, "waiting");
@@ -591,6 +597,93 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       assert.equal(await browser.evaluate(() => document.activeElement.id), "input");
     });
 
+    // Every read of the layout, and every scroll (which lays the page out
+    // first where it must), as the page makes them, put into the page by
+    // the test: each must come inside the one frame callback the page asks
+    // for at a time, and never after the page has written to the document
+    // in that callback (the layout just read would be laid out anew at
+    // once). `window.layoutProbe` holds what it saw: the reads outside a
+    // frame, the reads after a write, the frames, and the most frames asked
+    // for at once. It is done when it starts counting.
+    function probeLayout() {
+      const seen = { outside: [], afterWrites: [], frames: 0, pending: 0, mostPending: 0 };
+      const written = new MutationObserver(() => {});
+      written.observe(document, { subtree: true, childList: true, attributes: true, characterData: true });
+      let inFrame = false;
+      let wrote = false;
+      const ask = window.requestAnimationFrame.bind(window);
+      window.requestAnimationFrame = (fn) => {
+        seen.mostPending = Math.max(seen.mostPending, ++seen.pending);
+        return ask((time) => {
+          seen.pending--;
+          seen.frames++;
+          written.takeRecords();
+          [inFrame, wrote] = [true, false];
+          try {
+            fn(time);
+          } finally {
+            inFrame = false;
+          }
+        });
+      };
+      const layout = (name) => {
+        if (!inFrame) seen.outside.push(name);
+        else if ((wrote ||= written.takeRecords().length > 0)) seen.afterWrites.push(name);
+      };
+      const wrap = (proto, names) => {
+        for (const name of names) {
+          const { get, set, value, ...rest } = Object.getOwnPropertyDescriptor(proto, name);
+          if (value)
+            Object.defineProperty(proto, name, { ...rest, value(...args) { layout(name); return value.apply(this, args); } });
+          else
+            Object.defineProperty(proto, name, {
+              ...rest,
+              get() { layout(name); return get.call(this); },
+              ...(set && { set(to) { layout(`${name}=`); set.call(this, to); } }),
+            });
+        }
+      };
+      wrap(Element.prototype, ["getBoundingClientRect", "getClientRects", "scrollIntoView", "scrollTop", "scrollLeft", "scrollHeight", "scrollWidth", "clientHeight", "clientWidth"]);
+      wrap(HTMLElement.prototype, ["offsetTop", "offsetLeft", "offsetHeight", "offsetWidth", "offsetParent", "innerText"]);
+      window.layoutProbe = seen;
+      // Counted from two frames on: a frame the page asked for before the
+      // probe was put in runs without it.
+      return new Promise((done) => ask(() => ask(() => done(Object.assign(seen, { outside: [], afterWrites: [], frames: 0 })))));
+    }
+
+    test("the page draws through its one scheduler: the layout read only before a frame's writes, one frame asked for at a time", async () => {
+      await open("sidekind");
+      await browser.evaluate(probeLayout);
+      const probe = () => browser.evaluate(() => window.layoutProbe);
+      // Quiet: no frame asked for, and none drawn for a while.
+      const quiet = async () => {
+        for (let last = -1; ; await new Promise((resolve) => setTimeout(resolve, 150))) {
+          const { frames, pending } = await probe();
+          if (pending === 0 && frames === last) return frames;
+          last = frames;
+        }
+      };
+      // A burst of lines, each answered, and the step view after it.
+      for (const line of ["3", "4", "5"]) await enter(line);
+      await ended();
+      await at("Krok 17 z 17: wiersz 48. Tu program zakończył działanie.");
+      // Three answers at most, each drawn with a frame to keep the screen's
+      // end in view, two for the step view (drawn in the frame after the
+      // screen's) and one for its scroll.
+      assert.ok((await quiet()) <= 12, `${(await probe()).frames} frames`);
+      // Moves through the steps, another program opened and this one again.
+      await browser.evaluate(() => document.getElementById("step-last").focus());
+      for (const key of ["Home", "ArrowRight", "ArrowRight", "End", "ArrowLeft"]) await browser.press(key);
+      await at("Krok 16 z 17: wiersz 47, który program teraz wykona.");
+      await browser.evaluate(() => document.querySelector('#programs button[data-program="evenum"]').click());
+      await until("the program's state", state, "waiting");
+      await browser.evaluate(() => document.querySelector('#programs button[data-program="sidekind"]').click());
+      await until("the program's state", state, "ended");
+      await quiet();
+      const { outside, afterWrites, mostPending } = await probe();
+      assert.deepEqual({ outside, afterWrites, mostPending }, { outside: [], afterWrites: [], mostPending: 1 });
+    });
+
     test("a burst of lines that runs past the end: the answer stays, the rest shows as typed", async () => {
       await open("sidekind");
       for (const line of ["3", "4", "5", "6", "7"]) await enter(line);
@@ -665,7 +758,7 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
         await enter("5 0");
         await ended();
         await browser.evaluate(() => document.querySelectorAll("details").forEach((d) => (d.open = true)));
-        await browser.click("#step-back"); // a step with a changed value marked
+        await clickStep("#step-back"); // a step with a changed value marked
         await browser.evaluate(axe);
         for (const scheme of ["light", "dark"]) {
           await browser.page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: scheme }]);
@@ -779,9 +872,9 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
           "underline",
         );
         const about = width >= 1152 ? ["#source li[aria-current]", "#variables", "#step-screen"] : ["#source li[aria-current]"];
-        await browser.click("#step-first");
+        await clickStep("#step-first");
         for (let step = 2; step <= 5; step++) {
-          await browser.click("#step-next");
+          await clickStep("#step-next");
           const text = `Krok ${step} z 8: wiersz ${[0, 16, 17, 18, 19, 20][step]}, który program teraz wykona.`;
           await at(text);
           await until(`step ${step}: ${about.join(", ")} in view`, `(${outOfView})(${JSON.stringify(about)})`, "");
