@@ -9,9 +9,10 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
-import { cpSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { cpSync, existsSync, mkdtempSync, readFileSync, rmSync, symlinkSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+import { pathToFileURL } from "node:url";
 import { gzipSync } from "node:zlib";
 import { recordTraceSteps } from "../common/trace-steps.mjs";
 import { Pieces, runOnce } from "../common/runs.mjs";
@@ -235,6 +236,38 @@ test("a page of one's own: the title and introduction of its page.txt, or neutra
   const refused = build();
   assert.equal(refused.status, 1);
   assert.match(refused.stderr, /page\.txt: no title/);
+});
+
+// Any form a module may take builds, as the page's bundler reads modules as
+// the language defines them: a copy of the page's sources, one module of it
+// written with `export { … }`, built into a page that runs in Chromium.
+test("a module written with export { … } builds, and runs in the page", { skip: skip || (!inTree && "needs the sources' tree") }, async (t) => {
+  const tree = mkdtempSync(join(tmpdir(), "page-sources-"));
+  t.after(() => rmSync(tree, { recursive: true, force: true }));
+  for (const part of ["LICENSE", "web/common", "web/browser", "web/tools"]) cpSync(join(root, part), join(tree, part), { recursive: true });
+  symlinkSync(join(root, "web/node_modules"), join(tree, "web/node_modules"));
+  const reached = join(tree, "web/common/reached.mjs");
+  const written = readFileSync(reached, "utf8").replace(/^export function/gm, "function");
+  writeFileSync(reached, `${written}\nexport { addReached, reachedWords };\n`);
+  cpSync(join(root, "tests/lessons/factorial"), join(tree, "lessons/factorial"), { recursive: true });
+  writeFileSync(join(tree, "module.wasm.gz"), gzipSync(readFileSync(LESSONS_MODULE)));
+  const page = join(tree, "page.html");
+  const built = spawnSync(
+    process.execPath,
+    ["web/tools/build.mjs", `--own=${join(tree, "lessons")}`, "1.0", page, join(tree, "module.wasm.gz"), LESSONS_MODULE.replace(/\.wasm$/, ".trace.json"), "factorial"],
+    { cwd: tree, encoding: "utf8" },
+  );
+  assert.deepEqual([built.status, built.stderr], [0, ""]);
+  const { launch } = await import("../tools/browsers.mjs");
+  const browser = await launch("chromium");
+  t.after(() => browser.close());
+  await browser.open(`${pathToFileURL(page).href}#factorial`);
+  await browser.type("5");
+  await browser.press("Enter");
+  let words = "";
+  for (const stop = Date.now() + 10000; Date.now() < stop && !words; await new Promise((resolve) => setTimeout(resolve, 50)))
+    words = await browser.evaluate(() => document.getElementById("reached").textContent);
+  assert.match(words, /^Program wykonał \d+ z \d+ wierszy z kodem\./);
 });
 
 test("the teacher's command: what the page cannot show named at its file and line, the page made all the same; a program that does not compile, or throws, stops it", { skip: !inTree && "needs the sources' tree" }, (t) => {
