@@ -45,9 +45,6 @@ message(STATUS "SOURCE_DATE_EPOCH=$ENV{SOURCE_DATE_EPOCH}")
 execute_process(COMMAND "${root}/packaging/debian-archive" libc amd64 arm64 armel
                 OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
 file(REMOVE_RECURSE "${release}")
-file(STRINGS "${root}/CMakeLists.txt" project REGEX "^project\\(")
-string(REGEX MATCH "^project\\(([^ ]+) VERSION ([0-9.]+)" project "${project}")
-set(top "${CMAKE_MATCH_1}-${CMAKE_MATCH_2}")
 foreach(preset release-deb release-linux-x86_64 release-linux-aarch64 release-linux-arm release-windows)
   message(STATUS "=== ${preset}")
   execute_process(COMMAND sh -c "umask 022 && exec \"$@\"" sh
@@ -55,6 +52,12 @@ foreach(preset release-deb release-linux-x86_64 release-linux-aarch64 release-li
                   WORKING_DIRECTORY "${root}" COMMAND_ERROR_IS_FATAL ANY)
 endforeach()
 file(REMOVE_RECURSE "${release}/_CPack_Packages") # CPack's staging folders
+# The project's name and version as its build wrote them (CMakeLists.txt).
+set(project "${root}/build/release-build/deb/project.json")
+file(READ "${project}" described)
+string(JSON name GET "${described}" name)
+string(JSON version GET "${described}" version)
+set(top "${name}-${version}")
 # The web page, one file, made with Node.js and the compiler that
 # web/package-lock.json pins (npm ci --prefix web installs them).
 find_program(NODE node)
@@ -63,7 +66,7 @@ if(NOT NODE OR NOT EXISTS "${root}/web/node_modules/@yowasp/clang")
                       "install Node.js, run npm ci --prefix web, and make the release again.")
 endif()
 execute_process(COMMAND sh -c "umask 022 && exec \"$@\"" sh
-                        "${NODE}" web/tools/make-page.mjs --ours . "${release}/${top}.html"
+                        "${NODE}" web/tools/make-page.mjs --ours "--project=${project}" . "${release}/${top}.html"
                 WORKING_DIRECTORY "${root}" COMMAND_ERROR_IS_FATAL ANY)
 
 # The source of the programs, as the commit holds it, and in sources/ the

@@ -28,18 +28,12 @@ if (!PAGE || !NATIVE_PROGRAMS || !PROGRAMS)
 const programs = PROGRAMS.split(" ");
 const pageUrl = pathToFileURL(resolve(PAGE)).href;
 
-// Each program's dialogue: the prompt that must be on the screen last before
+// Each dialogue of tests/dialogues.json, the one table of what the programs
+// are given and write: the prompt that must be on the screen last before
 // each line is typed ("" where the program writes none), and the line.
-const dialogues = [
-  ["sidekind", [["Podaj dlugosc pierwszego boku ", "3"], ["Podaj dlugosc drugiego boku ", "4"], ["Podaj dlugosc trzeciego bouk ", "5"]]],
-  ["maxpick", [["Podaj liczbe a ", "2.5"], ["Podaj liczbe b ", "-1"], ["Podaj liczbe c ", "2.25"]]],
-  ["giftgap", [["Podaj prosze ile masz lat ", "25"]]],
-  ["divprompt", [["Podaj pierwsza liczbe", "10"], ["Podaj druga liczbe", "5"]]],
-  ["divprompt", [["Podaj pierwsza liczbe", "5"], ["Podaj druga liczbe", "0"]]],
-  ["divtest", [["", "12"], ["", "5"]]],
-  ["signcheck", [["", "-5"]]],
-  ["evenum", [["Sprawdzamy czy liczba jest parzysta\n", "7"]]],
-];
+const dialogues = JSON.parse(readFileSync(new URL("../../tests/dialogues.json", import.meta.url), "utf8")).map(
+  ({ program, lines, prompts }) => [program, lines.map((line, i) => [prompts[i], line])],
+);
 
 // What the native program writes for these lines, as the page shows it.
 function native(program, lines) {
@@ -433,23 +427,8 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       assert.equal(taskRan, false, "a task ran before the answer showed");
     });
 
-    // Through the clipboard, as a learner pastes: copied from a text box put
-    // on the page for the test, pasted into the line field.
-    async function paste(text) {
-      await browser.evaluate(`(${(text) => {
-        const box = document.createElement("textarea");
-        box.id = "copied";
-        box.value = text;
-        document.body.prepend(box);
-        box.select();
-      }})(${JSON.stringify(text)})`);
-      await browser.press("Control+c");
-      await browser.evaluate(() => {
-        document.getElementById("copied").remove();
-        document.getElementById("input").focus();
-      });
-      await browser.press("Control+v");
-    }
+    // Through the clipboard, as a learner pastes (browsers.mjs).
+    const paste = (text) => browser.paste(text);
 
     test("pasted lines are entered one by one; the rest stays in the field", async () => {
       await open("sidekind");

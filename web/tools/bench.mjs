@@ -107,20 +107,7 @@ async function freezes(engine) {
     await until('document.getElementById("program").dataset.state === "waiting"');
   }
   async function copy(text) {
-    await tab.evaluate(`(() => {
-      const box = document.createElement("textarea");
-      box.id = "copied";
-      box.value = ${JSON.stringify(text)};
-      document.body.prepend(box);
-      box.select();
-      return true;
-    })()`);
-    await tab.press("Control+c");
-    await tab.evaluate(() => {
-      document.getElementById("copied").remove();
-      document.getElementById("input").focus();
-      return true;
-    });
+    await tab.copy(text);
     await sleep(200);
   }
   const ended = 'document.getElementById("program").dataset.state === "ended"';

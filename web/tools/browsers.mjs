@@ -10,6 +10,8 @@
 //   await browser.evaluate(fn, ...args);  // fn runs in the page
 //   await browser.back(); await browser.forward();  // through the history
 //   await browser.viewport(1280, 800);    // the page's window, in CSS pixels: the size it got
+//   await browser.copy(text);             // onto the clipboard, as a learner copies it
+//   await browser.paste(text);            // and pasted into the line field
 //   browser.requests                      // every URL the page asked for (not WebKit)
 //   await browser.close();
 import puppeteer from "puppeteer-core";
@@ -31,7 +33,34 @@ const chromiumArgs = [
 ];
 
 export async function launch(engine) {
-  if (engine === "webkit") return launchWebKit();
+  return withClipboard(engine === "webkit" ? await launchWebKit() : await launchPuppeteer(engine));
+}
+
+// Through the clipboard, as a learner copies and pastes: copied from a text
+// box put on the page for it, the focus then in the line field.
+function withClipboard(browser) {
+  browser.copy = async (text) => {
+    await browser.evaluate(`(${(text) => {
+      const box = document.createElement("textarea");
+      box.id = "copied";
+      box.value = text;
+      document.body.prepend(box);
+      box.select();
+    }})(${JSON.stringify(text)})`);
+    await browser.press("Control+c");
+    await browser.evaluate(() => {
+      document.getElementById("copied").remove();
+      document.getElementById("input").focus();
+    });
+  };
+  browser.paste = async (text) => {
+    await browser.copy(text);
+    await browser.press("Control+v");
+  };
+  return browser;
+}
+
+async function launchPuppeteer(engine) {
   const browser = await puppeteer.launch(
     engine === "chromium"
       ? { browser: "chrome", executablePath: "/usr/bin/chromium", headless: true, args: chromiumArgs }

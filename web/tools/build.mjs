@@ -5,7 +5,7 @@
 //
 //   node web/tools/build.mjs [--notices=<THIRD-PARTY-NOTICES>] --own=<folder>|--ours <version> <page.html> <module.wasm.gz> <module.trace.json> <program>...
 //
-// With --notices, the page's footer holds the notices of the code of others
+// <version> is the project's ("" names none). With --notices, the page's footer holds the notices of the code of others
 // inside the module. With --ours, the programs are this project's, with
 // the words page.html has for each; with --own, those of <folder>, each
 // described by the first line of the first comment of its main.cpp, and
@@ -103,7 +103,7 @@ const csp = [
 const escapeHtml = (text) => text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
 const fill = {
   "@CSP@": csp,
-  "@VERSION@": version,
+  "@VERSION@": version && ` ${version}`, // (none named: "")
   "@ICON@": `data:image/svg+xml,${encodeURIComponent(icon)}`,
   "@STYLE@": style,
   "@SCRIPT@": script,

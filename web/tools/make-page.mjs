@@ -1,7 +1,7 @@
 // Makes a web page of one's own programs with Node.js alone: no CMake, no
 // C++ compiler of the machine's. Run from anywhere, after `npm ci` in web/:
 //
-//   node web/tools/make-page.mjs [--module=<file>.wasm] <folder> [<page>.html]
+//   node web/tools/make-page.mjs [--module=<file>.wasm] [--project=<build>/project.json] <folder> [<page>.html]
 //
 // <folder> holds the programs, each <name>/main.cpp (its name a C++ name),
 // and may hold page.txt (see web/tools/build.mjs). They are built with the
@@ -12,8 +12,10 @@
 // said, each at its file and line, and the page is made all the same; a
 // program that does not compile stops it, with the compiler's words. With
 // --module, the module and its trace table (<file>.trace.json) are kept
-// there too. The same programs give the same bytes. (With --ours, <folder>
-// is these sources, and the page is this project's, with its words.)
+// there too. The same programs give the same bytes. With --project, the
+// page names the version of the project.json that CMake writes into its
+// build. (With --ours, <folder> is these sources, the programs those the
+// project.json lists, and the page is this project's, with its words.)
 import { spawnSync } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -27,27 +29,44 @@ import { emptyProgram } from "./trace/table.mjs";
 const args = process.argv.slice(2);
 let keep = null;
 let ours = false;
+let described = null;
 for (; args[0]?.startsWith("--"); args.shift()) {
   if (args[0].startsWith("--module=")) keep = args[0].slice("--module=".length);
+  else if (args[0].startsWith("--project=")) described = args[0].slice("--project=".length);
   else if (args[0] === "--ours") ours = true;
   else break;
 }
-if (args.length < 1 || args.length > 2 || args[0].startsWith("--")) {
-  process.stderr.write("usage: node web/tools/make-page.mjs [--module=<file>.wasm] <folder> [<page>.html]\n");
+if (args.length < 1 || args.length > 2 || args[0].startsWith("--") || (ours && !described)) {
+  process.stderr.write("usage: node web/tools/make-page.mjs [--module=<file>.wasm] [--project=<build>/project.json] <folder> [<page>.html]\n");
+  process.stderr.write("       node web/tools/make-page.mjs --ours --project=<build>/project.json [--module=<file>.wasm] . <page>.html\n");
   process.exit(2);
 }
 const fail = (text) => {
   process.stderr.write(`${text}\n`);
   process.exit(1);
 };
+// The project as its build describes it: { name, version, programs }.
+let project = { version: "" };
+if (described) {
+  try {
+    project = JSON.parse(readFileSync(described, "utf8"));
+  } catch (e) {
+    fail(`${described}: ${e.message}`);
+  }
+  if (typeof project.version !== "string" || !/^\d+(\.\d+)*$/.test(project.version) || (ours && !Array.isArray(project.programs)))
+    fail(`${described}: not a project.json that CMake writes: no version, or no programs`);
+}
 const folder = resolve(args[0]);
 const page = resolve(args[1] ?? `${basename(folder)}.html`);
 const root = fileURLToPath(new URL("../..", import.meta.url));
 
 if (!existsSync(folder) || !statSync(folder).isDirectory()) fail(`${folder}: nie ma takiego folderu.`);
-const names = readdirSync(folder)
-  .filter((name) => existsSync(join(folder, name, "main.cpp")))
-  .sort();
+const names = ours
+  ? project.programs
+  : readdirSync(folder)
+      .filter((name) => existsSync(join(folder, name, "main.cpp")))
+      .sort();
+for (const name of names) if (!existsSync(join(folder, name, "main.cpp"))) fail(`${join(folder, name, "main.cpp")}: no such program, which ${described} lists.`);
 if (names.length === 0) fail(`${folder}: w folderze nie ma żadnego programu (podfolderu z plikiem main.cpp).`);
 for (const name of names)
   if (!isProgramName(name))
@@ -81,12 +100,11 @@ for (const name of names) {
 // The module gzipped as any system gzips it: no time, no system named.
 const gzipped = gzipSync(module, { level: 9 });
 gzipped[9] = 0xff;
-const [, version] = /^project\(\S+ VERSION ([0-9.]+)/m.exec(readFileSync(join(root, "CMakeLists.txt"), "utf8")) ?? [];
 const work = mkdtempSync(join(tmpdir(), "page-"));
 try {
   writeFileSync(join(work, "module.wasm.gz"), gzipped);
   writeFileSync(join(work, "module.trace.json"), JSON.stringify(table));
-  const made = spawnSync(process.execPath, ["web/tools/build.mjs", ours ? "--ours" : `--own=${folder}`, "--notices=web/THIRD-PARTY-NOTICES", version, page, join(work, "module.wasm.gz"), join(work, "module.trace.json"), ...names], {
+  const made = spawnSync(process.execPath, ["web/tools/build.mjs", ours ? "--ours" : `--own=${folder}`, "--notices=web/THIRD-PARTY-NOTICES", project.version, page, join(work, "module.wasm.gz"), join(work, "module.trace.json"), ...names], {
     cwd: root,
     stdio: ["ignore", "inherit", "inherit"],
   });
