@@ -1,4 +1,4 @@
-// The program's screen: draws a session's parts (transcript.mjs) as spans,
+// The program's screen: draws a dialogue's parts (transcript.mjs) as spans,
 // keeps its end (and the field, while it has the focus) in view, and
 // copies its text as it is.
 import { lineBlocks } from "../common/transcript.mjs";
@@ -16,9 +16,9 @@ const BOXES_A_DRAW = 4;
 // How long, in ms, a screen opened again is quiet to a screen reader.
 const QUIET = 200;
 
-// What a session's screen holds: its spans, and whether its text ends a
-// line. (Kept with the session, so that a program opened again shows its
-// screen as it was.)
+// What a dialogue's screen holds: its spans, and whether its text ends a
+// line. (Kept by the page with the dialogue, so that a program opened
+// again shows its screen as it was.)
 export const newScreen = () => ({ nodes: [], atLineStart: true });
 
 // `frame`: the page's render scheduler (frames.mjs).

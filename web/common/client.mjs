@@ -1,4 +1,4 @@
-// The runs of the page's sessions (dialogue.mjs), in the worker that
+// The runs of the page's dialogues (dialogue.mjs), in the worker that
 // runs the programs (runner.mjs), or, for a short run after a pause, on the
 // page itself. Hides the worker, its run numbers, the module it compiles
 // and sends back, and the instance made ahead for the page's next run.

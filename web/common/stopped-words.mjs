@@ -1,5 +1,5 @@
 // What the page says, in Polish, of a program stopped before its end, as
-// the session holds it (dialogue.mjs: `stopped`, with why, as runOnce,
+// the dialogue holds it (dialogue.mjs: `stopped`, with why, as runOnce,
 // runs.mjs, or the worker client, client.mjs, gives it). No DOM.
 import { LIMITS } from "./runs.mjs";
 

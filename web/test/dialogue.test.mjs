@@ -1,6 +1,7 @@
 // The page's dialogue without a browser: the screen's parts (transcript.mjs),
-// the session, the paste, the runs' scheduling (dialogue.mjs), the worker
-// client (client.mjs) and the worker's sessions (runner.mjs).
+// the dialogue and its transitions, the paste, the runs' scheduling
+// (dialogue.mjs), the worker client (client.mjs) and the worker's side
+// (runner.mjs).
 //
 //   [WASM_MODULE=<the module of the programs, .wasm>] node --test test/dialogue.test.mjs
 //
@@ -24,7 +25,7 @@ const out = (text) => ({ out: new Uint8Array(Buffer.from(text, "latin1")) });
 const takes = (typed, count = 1) => ({ typed, count }); // a read of `count` pieces from piece `typed`
 // A dialogue with program `name`, `texts` typed to it one after another.
 const named = (name, ...texts) => texts.reduce((d, text) => typed(d, text).dialogue, dialogue(name));
-const session = (...texts) => named("divtest", ...texts);
+const session = (...texts) => named("divtest", ...texts); // (divtest's)
 
 test("the live screen: output decoded, each piece echoed once where its read begins, what was never read after the end", () => {
   const s = session("12\n", "3\n", "za dużo\n");
