@@ -749,7 +749,8 @@ test("a dialogue: a value as it begins, where a run leaves it, nothing after it 
   for (const before of [answered(fresh.dialogue, late, 0), stopped(fresh.dialogue, "time", 0), failed(fresh.dialogue, "late", 0)])
     assert.equal(before.dialogue, fresh.dialogue);
   assert.equal(answered(fresh.dialogue, late, 1).dialogue.state, "waiting");
-  assert.deepEqual([stopped(fresh.dialogue, "stop", 1).dialogue.stopped, failed(fresh.dialogue, "x", 1).dialogue.failure], [{ why: "stop" }, "x"]);
+  const [halted, broken] = [stopped(fresh.dialogue, "stop", 1), failed(fresh.dialogue, "x", 1)];
+  assert.deepEqual([halted.dialogue.stopped, halted.changed, broken.dialogue.failure, broken.changed], [{ why: "stop" }, { state: true }, "x", { state: true }]);
 });
 
 test("the page's dialogues: one a program, each replaced by its transitions, and told of each change, not of none", () => {
