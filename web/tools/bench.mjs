@@ -51,12 +51,18 @@ for (let i = 0; i < 5; i++) {
   loads.push(await shown.jsonValue());
 }
 
+const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+
 // Enter to answer: from the Enter key's event to the answer in the screen.
 const times = [];
 for (let i = 0; i < answers; i++) {
   await page.click("#restart");
   await page.waitForFunction(() => document.getElementById("program").dataset.state === "waiting");
   await page.type("#input", input);
+  // A pause, as a learner reads the prompt before the line is typed: an
+  // Enter within a burst's time of the program's start would be a burst's,
+  // whose run waits for the next task (dialogue.mjs).
+  await sleep(100);
   // The observer is in place before the key is pressed.
   await page.evaluate(() => {
     const screen = document.getElementById("screen");
@@ -79,7 +85,6 @@ for (let i = 0; i < answers; i++) {
 // the input till the page shows what is awaited and 100 ms more; the
 // longest gap between two. Pastes come through the clipboard, as a
 // learner's do: copied first, then only Ctrl+V is timed.
-const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 async function freezes(engine) {
   const tab = engine === "chromium" ? browser : await launch(engine);
   const until = async (condition) => {
