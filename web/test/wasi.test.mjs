@@ -36,11 +36,14 @@ const I32 = 0x7f;
 // count of i32 arguments] as `calls` says: [import, ...arguments] each
 // (or ["grow", pages] to grow the memory), storing each result at
 // RESULTS + 4 · i. Its memory starts as `data` ({ address: bytes }) says.
+// Like a traced program, it gives a std::string's data and size at an
+// address: here the two words there.
 const RESULTS = 60000;
 function moduleOf(imports, calls, data = {}) {
   const types = [
     [0x60, ...vector([]), ...vector([])], // () -> ()
     ...imports.map(([, , count]) => [0x60, ...vector(Array(count).fill([I32])), ...vector([[I32]])]),
+    [0x60, ...vector([[I32]]), ...vector([[I32]])], // (i32) -> i32
   ];
   const body = [];
   calls.forEach(([what, ...args], i) => {
@@ -60,14 +63,17 @@ function moduleOf(imports, calls, data = {}) {
       0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00,
       ...section(1, vector(types)),
       ...section(2, vector(imports.map(([from, call], i) => [...name(from), ...name(call), 0x00, ...uleb(i + 1)]))),
-      ...section(3, vector([[0x00], [0x00]])),
+      ...section(3, vector([[0x00], [0x00], uleb(count + 1), uleb(count + 1)])),
       ...section(5, vector([[0x00, 0x01]])), // one page, at least
       ...section(7, vector([
         [...name("memory"), 0x02, 0x00],
         [...name("_initialize"), 0x00, ...uleb(count)],
         [...name("program"), 0x00, ...uleb(count + 1)],
+        [...name("_trace_string_data"), 0x00, ...uleb(count + 2)],
+        [...name("_trace_string_size"), 0x00, ...uleb(count + 3)],
       ])),
-      ...section(10, vector([code([0x0b]), code(body)])),
+      // (local.get 0, i32.load at offset 0 or 4)
+      ...section(10, vector([code([0x0b]), code(body), code([0x20, 0x00, 0x28, 0x02, 0x00, 0x0b]), code([0x20, 0x00, 0x28, 0x02, 0x04, 0x0b])])),
       ...section(11, vector(Object.entries(data).map(([address, bytes]) =>
         [0x00, 0x41, ...sleb(Number(address)), 0x0b, ...vector(Array.from(bytes, (b) => [b]))]))),
     ]),
@@ -195,6 +201,16 @@ test("the line trace: where a function starts, each line, where it returns, the 
   await run(imports, [[0, 2, 300, 100], [1, 7, 300, 1], [2, 9, 300, 0]]); // without the callbacks: nothing
 });
 
+test("a std::string's bytes read from memory: where its data and size say, at most as many as asked for; none at address 0 or past the memory", async () => {
+  const text = (bytes) => (bytes === null ? null : new TextDecoder().decode(bytes));
+  const strings = [];
+  const trace = { step: (line, locals, unread, memory) => strings.push(...[100, 108, 116, 124, 132].map((at) => text(memory.string(at, 8))), text(memory.string(100, 2))) };
+  const bytes = (letters) => new TextEncoder().encode(letters);
+  const data = { 100: words(200, 3), 108: words(0, 3), 116: words(65533, 3), 124: words(65534, 3), 132: words(200, 0), 200: bytes("abc"), 65533: bytes("xyz") };
+  await run([["trace", "step", 3]], [[0, 1, 0, 0]], { data, trace });
+  assert.deepEqual(strings, ["abc", null, "xyz", null, "", "ab"]);
+});
+
 test("writes after the memory has grown read the grown memory", async () => {
   const data = { 16: words(70000, 2) };
   const module = moduleOf([wasi("fd_write", 4)], [["grow", 1], [0, 1, 16, 1, 64]], data);
@@ -209,6 +225,6 @@ test("a module that imports anything else is refused, and so is a name that is n
   assert.throws(() => instantiate(moduleOf([["trace", "other", 1]], [])), /the program imports trace\.other/);
   assert.throws(() => instantiate(moduleOf([["env", "step", 2]], [])), /the program imports env\.step/);
   const module = moduleOf([], []);
-  for (const name of ["_initialize", "memory", "nothing", "_start"])
+  for (const name of ["_initialize", "memory", "nothing", "_start", "_trace_string_data"])
     await assert.rejects(runProgram(module, name, {}), new RegExp(`the module holds no program ${name}$`));
 });
