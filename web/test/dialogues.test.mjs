@@ -10,9 +10,9 @@ import { spawnSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import test from "node:test";
+import { dialogues as rows, screens } from "./dialogues.mjs";
 
 const root = new URL("../../", import.meta.url);
-const rows = JSON.parse(readFileSync(new URL("tests/dialogues.json", root), "utf8"));
 const { NATIVE_PROGRAMS } = process.env;
 
 test("each row: a program, its lines with the prompt before each, and what it writes", () => {
@@ -20,12 +20,7 @@ test("each row: a program, its lines with the prompt before each, and what it wr
     assert.deepEqual(Object.keys(row), ["program", "lines", "prompts", "output"]);
     assert.equal(row.prompts.length, row.lines.length, row.program);
     // Each prompt is on the screen, in order, before its line is typed.
-    let at = 0;
-    for (const prompt of row.prompts) {
-      at = row.output.indexOf(prompt, at);
-      assert.ok(at !== -1, `${row.program}: ${JSON.stringify(prompt)}`);
-      at += prompt.length;
-    }
+    assert.equal(screens(row, row.output).length, row.lines.length + 1, row.program);
   }
 });
 
@@ -52,23 +47,10 @@ test("every example of the README is a row of the table", () => {
       const program = printed ? printed[2] : command;
       const row = rows.find((row) =>
         row.program === program &&
-        (printed ? row.lines.join(" ") === printed[1] && `${row.output.replace(/\n?$/, "\n")}` === shown : shownAtTerminal(row) === shown),
+        (printed ? row.lines.join(" ") === printed[1] && `${row.output.replace(/\n?$/, "\n")}` === shown : `${screens(row, row.output).at(-1)}$\n` === shown),
       );
       assert.ok(row, `README: $ ${command}\n${shown}`);
       found.push(program);
     }
   assert.deepEqual(found, ["sidekind", "maxpick", "giftgap", "divprompt", "divtest", "signcheck", "evenum"]);
 });
-
-// A row as a terminal shows it: each line echoed after its prompt, and `$`,
-// the shell's prompt, after the last output.
-function shownAtTerminal({ lines, prompts, output }) {
-  let shown = "";
-  let rest = output;
-  prompts.forEach((prompt, i) => {
-    const end = rest.indexOf(prompt) + prompt.length;
-    shown += `${rest.slice(0, end)}${lines[i]}\n`;
-    rest = rest.slice(end);
-  });
-  return `${shown}${rest}$\n`;
-}

@@ -19,6 +19,7 @@ import { createRequire } from "node:module";
 import { join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
 import { engines, launch } from "../tools/browsers.mjs";
+import { dialogues, screens } from "./dialogues.mjs";
 
 const { PAGE, NATIVE_PROGRAMS, ENGINES, PROGRAMS, LESSONS_PAGE } = process.env;
 if (!PAGE || !NATIVE_PROGRAMS || !PROGRAMS)
@@ -27,13 +28,6 @@ if (!PAGE || !NATIVE_PROGRAMS || !PROGRAMS)
   );
 const programs = PROGRAMS.split(" ");
 const pageUrl = pathToFileURL(resolve(PAGE)).href;
-
-// Each dialogue of tests/dialogues.json, the one table of what the programs
-// are given and write: the prompt that must be on the screen last before
-// each line is typed ("" where the program writes none), and the line.
-const dialogues = JSON.parse(readFileSync(new URL("../../tests/dialogues.json", import.meta.url), "utf8")).map(
-  ({ program, lines, prompts }) => [program, lines.map((line, i) => [prompts[i], line])],
-);
 
 // What the native program writes for these lines, as the page shows it.
 function native(program, lines) {
@@ -91,27 +85,22 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       await browser.press("Enter");
     }
 
-    for (const [program, steps] of dialogues) {
-      const lines = steps.map(([, line]) => line);
+    // Each dialogue of the table (dialogues.mjs): each prompt on the
+    // screen before its line is typed, as a terminal shows it.
+    for (const row of dialogues) {
+      const { program, lines } = row;
       test(`${program} ${lines.join(" ")}: each prompt shown before its line, the native program's output`, async () => {
         const output = native(program, lines);
+        const shown = screens(row, output);
         await open(program);
-        // As a terminal shows it: each line echoed after its prompt.
-        let shown = "";
-        let rest = output;
-        for (const [prompt, line] of steps) {
-          const end = rest.indexOf(prompt) + prompt.length;
-          assert.ok(end >= prompt.length, `the native ${program} writes ${JSON.stringify(prompt)}`);
-          shown += rest.slice(0, end);
-          rest = rest.slice(end);
-          await screenShows(shown);
+        for (const [i, line] of lines.entries()) {
+          await screenShows(shown[i]);
           assert.equal(await browser.evaluate(state), "waiting");
           await enter(line);
-          shown += `${line}\n`;
         }
         await ended();
         assert.equal(await browser.evaluate(programText), output);
-        assert.equal(await browser.evaluate(screenText), shown + rest);
+        assert.equal(await browser.evaluate(screenText), shown.at(-1));
       });
     }
 
