@@ -24,8 +24,7 @@ export const newScreen = () => ({ nodes: [], atLineStart: true });
 // `frame`: the page's render scheduler (frames.mjs).
 export function screenView(screen, input, frame) {
   let open = null; // the screen whose spans are on the page
-  let undrawn = []; // its spans not on the page yet, in order
-  let drawing = false;
+  let undrawn = []; // its spans not on the page yet, in order: a draw is asked for while any are
   let quiet = null; // the timer that makes the log speak again
   const speak = () => screen.removeAttribute("aria-live");
 
@@ -38,8 +37,7 @@ export function screenView(screen, input, frame) {
     while (i < undrawn.length && boxes < BOXES_A_DRAW) if (undrawn[i++].classList.contains("box")) boxes++;
     screen.append(...undrawn.splice(0, i));
     keepInView();
-    drawing = undrawn.length > 0;
-    if (drawing) frame.write(draw, draw);
+    if (undrawn.length > 0) frame.write(draw, draw);
   }
 
   // The screen scrolled to its end, and, while the field has the focus, the
@@ -124,6 +122,7 @@ export function screenView(screen, input, frame) {
         view.atLineStart = text.endsWith("\n");
       }
       if (view !== open) return;
+      const drawing = undrawn.length > 0;
       undrawn.push(...added);
       if (!drawing) draw();
     },

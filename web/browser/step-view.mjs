@@ -160,7 +160,7 @@ export function stepView({ source, variables, calls, leftOut, reachedText, text,
     goTo(d, index, { moved = true } = {}) {
       if (!d.run) return;
       const shown = follow(d);
-      shown.step = Math.max(0, Math.min(index, (d.run?.steps.length ?? 0) - 1));
+      shown.step = Math.max(0, Math.min(index, d.run.steps.length - 1));
       this.show(d, { moved });
     },
     // Shows dialogue d's run at the step shown. What it says of the step is

@@ -5,12 +5,13 @@
 //
 //   node web/tools/build.mjs [--notices=<THIRD-PARTY-NOTICES>] --own=<folder>|--ours <version> <page.html> <module.wasm.gz> <module.trace.json> <program>...
 //
-// <version> is the project's ("" names none). With --notices, the page's footer holds the notices of the code of others
-// inside the module. With --ours, the programs are this project's, with
-// the words page.html has for each; with --own, those of <folder>, each
-// described by the first line of the first comment of its main.cpp, and
-// the page has the title and introduction of <folder>/page.txt (its first
-// line, then its paragraphs), or neutral ones.
+// <version> is the project's ("" names none). With --notices, the page's
+// footer holds the notices of the code of others inside the module. With
+// --ours, the programs are this project's, with the words page.html has
+// for each; with --own, those of <folder>, each described by the first
+// line of the first comment of its main.cpp, and the page has the title
+// and introduction of <folder>/page.txt (its first line, then its
+// paragraphs), or neutral ones.
 // The same inputs give the same bytes.
 import { createHash } from "node:crypto";
 import { existsSync, readFileSync, writeFileSync } from "node:fs";

@@ -66,7 +66,8 @@ const names = ours
   : readdirSync(folder)
       .filter((name) => existsSync(join(folder, name, "main.cpp")))
       .sort();
-for (const name of names) if (!existsSync(join(folder, name, "main.cpp"))) fail(`${join(folder, name, "main.cpp")}: no such program, which ${described} lists.`);
+if (ours)
+  for (const name of names) if (!existsSync(join(folder, name, "main.cpp"))) fail(`${join(folder, name, "main.cpp")}: no such program, which ${described} lists.`);
 if (names.length === 0) fail(`${folder}: w folderze nie ma żadnego programu (podfolderu z plikiem main.cpp).`);
 for (const name of names)
   if (!isProgramName(name))
