@@ -267,7 +267,8 @@ test("a module written with export { … } builds, and runs in the page", { skip
   let words = "";
   for (const stop = Date.now() + 10000; Date.now() < stop && !words; await new Promise((resolve) => setTimeout(resolve, 50)))
     words = await browser.evaluate(() => document.getElementById("reached").textContent);
-  assert.match(words, /^Program wykonał \d+ z \d+ wierszy z kodem\./);
+  // 5! calls factorial down to 1: every line of the program runs.
+  assert.equal(words, "Program wykonał już każdy ze swoich 9 wierszy z kodem.");
 });
 
 test("the teacher's command: what the page cannot show named at its file and line, the page made all the same; a program that does not compile, or throws, stops it", { skip: !inTree && "needs the sources' tree" }, (t) => {
