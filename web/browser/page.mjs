@@ -37,11 +37,16 @@ const pageTitle = document.title;
 // program opens, from its code in the page. A short run goes on the page
 // only where the page says its programs allow it (our own, which run
 // straight through).
+const startRunner = () => new Worker(URL.createObjectURL(new Blob([$("runner").textContent], { type: "text/javascript" })));
 const runs = client({
-  start: () => new Worker(URL.createObjectURL(new Blob([$("runner").textContent], { type: "text/javascript" }))),
+  start: startRunner,
   module: () => $("module").textContent,
   short: $("module").hasAttribute("data-short-runs"),
 });
+// A program built in the page (the editor's) runs in a worker of its own,
+// on its own module, every run there, as it may loop without end.
+const builtRuns = new Map();
+const runsOf = (name) => builtRuns.get(name) ?? runs;
 
 // Each program opened keeps its dialogue while the page is open (the
 // model's, dialogue.mjs, which only its transitions change), and the page's
@@ -123,7 +128,7 @@ function watched(d, going) {
   going.then(done, done);
   return going;
 }
-const schedule = scheduler({ dialogues: model, run: (d, burst) => watched(d, runs.run(d, burst, program(d.name))), nextTask });
+const schedule = scheduler({ dialogues: model, run: (d, burst) => watched(d, runsOf(d.name).run(d, burst, program(d.name))), nextTask });
 
 // The status line, the controls and the page's state, as the dialogue is.
 // The status, which a screen reader reads out, changes only when it says
@@ -180,6 +185,7 @@ function open(name, { fromAddress = false } = {}) {
     button.setAttribute("aria-current", String(button.dataset.program === name));
   $("program-name").textContent = name;
   steps.open(program(name));
+  for (const listener of openListeners) listener(name, program(name));
   document.title = `${name} – ${pageTitle}`;
   screenShown.open(view.screen);
   input.value = view.draft;
@@ -243,7 +249,7 @@ document.addEventListener("keydown", (event) => {
 });
 endButton.addEventListener("click", endOfInput);
 stopButton.addEventListener("click", () => {
-  runs.stop();
+  if (opened) runsOf(opened).stop();
   focusField();
 });
 
@@ -273,15 +279,36 @@ input.addEventListener("paste", (event) => {
 // Starting again begins the dialogue anew, and its screen: asked first
 // while the program still runs on what was typed. The text in the field
 // stays.
+function startAgain(name) {
+  model.apply(name, restarted);
+  views.set(name, newView());
+  open(name, { fromAddress: true });
+}
 restartButton.addEventListener("click", () => {
   const name = opened;
   if (!name) return;
   const d = model.get(name);
   if (isLive(d) && d.pieces.length > 0 && !window.confirm("Przerwać tę rozmowę z programem i zacząć od nowa?")) return;
-  model.apply(name, restarted);
-  views.set(name, newView());
-  open(name, { fromAddress: true });
+  startAgain(name);
 });
+
+// For the editor (editor.mjs), which only the editor's page has: each
+// program opened, with its entry (its source and variables), is told to
+// `listener`, from the one open now; and `built` puts a program built in the page in the place of
+// program `name` (its entry, of the trace table, and its module's bytes),
+// and starts it afresh, its lines reached counted anew.
+const openListeners = [];
+export function onOpen(listener) {
+  openListeners.push(listener);
+  if (opened) listener(opened, program(opened));
+}
+export function built(name, entry, module) {
+  builtRuns.get(name)?.stop();
+  builtRuns.set(name, client({ start: startRunner, module: () => module, short: false }));
+  programs.set(name, entry);
+  steps.forget(name);
+  startAgain(name);
+}
 
 // The address: #<program> opens that program, no program shows the list
 // alone, and any other says so. Each program opened from the list is a step

@@ -4,7 +4,8 @@
 // (page.mjs) starts it from this code, inlined by web/build.mjs.
 //
 // Messages from the page:
-//   { module }: the programs' module, gzipped, in base64: compiled once, and
+//   { module }: the programs' module, gzipped, in base64 (or its bytes, as
+//     built in the page): compiled once, and
 //     the compiled module sent back as { compiled }, for the page's own
 //     short runs (or { compiled: null }, where a browser cannot send it).
 //   { run, name, first, trace, bytes, ends, endAt }: one run of the program
@@ -23,6 +24,7 @@ const typed = new Map(); // each program's pieces
 self.onmessage = async ({ data }) => {
   if (data.module !== undefined) {
     compiled = (async () => {
+      if (typeof data.module !== "string") return WebAssembly.compile(data.module);
       const gzipped = Uint8Array.from(atob(data.module), (c) => c.charCodeAt(0));
       // (A Blob's stream here fails in WebKit's workers: a Response's serves.)
       const stream = new Response(gzipped).body.pipeThrough(new DecompressionStream("gzip"));

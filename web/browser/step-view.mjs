@@ -154,6 +154,12 @@ export function stepView({ source, variables, calls, leftOut, reachedText, text,
       said.textContent = "";
     },
 
+    // Program `name` as if never shown: a new build of it.
+    forget(name) {
+      reachedBy.delete(name);
+      shownOf.delete(name);
+    },
+
     // The step shown of program `name`'s run.
     at: (name) => shownOf.get(name)?.step ?? 0,
     // Shows dialogue d's run at step `index`.

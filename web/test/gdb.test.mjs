@@ -16,8 +16,8 @@ import { spawnSync } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { compileModule, optimiseModule, programOf } from "../tools/trace/compile.mjs";
-import { instrument } from "../tools/trace/instrument.mjs";
+import { tracedModule } from "../tools/trace/compile.mjs";
+import { optimiseModule } from "../tools/trace/optimise.mjs";
 import { recordTraceSteps as recordSteps } from "../common/trace-steps.mjs";
 import { shapeOf } from "../common/steps.mjs";
 import { showValue } from "../common/values.mjs";
@@ -55,8 +55,7 @@ const gdb = works("gdb") ? "gdb" : null;
 const missing = [!clang && "clang++", !gdb && "gdb"].filter(Boolean).join(" and ");
 
 async function traced() {
-  const built = await compileModule(names, sources, readFileSync(new URL("../tools/trace/runtime.cpp", import.meta.url), "utf8"));
-  const { module, table, refused } = instrument(built, programOf(names));
+  const { module, table, refused } = await tracedModule(names, sources, readFileSync(new URL("../tools/trace/runtime.cpp", import.meta.url), "utf8"));
   // (Made smaller as a page's is.)
   return { module: await WebAssembly.compile(optimiseModule(module)), table, refused };
 }

@@ -3,7 +3,7 @@
 // variables, from the module's trace table. web/tools/make-page.mjs builds the
 // module and runs it, from the root of the sources:
 //
-//   node web/tools/build.mjs [--notices=<THIRD-PARTY-NOTICES>] --own=<folder>|--ours <version> <page.html> <module.wasm.gz> <module.trace.json> <program>...
+//   node web/tools/build.mjs [--notices=<THIRD-PARTY-NOTICES>] [--editor] --own=<folder>|--ours <version> <page.html> <module.wasm.gz> <module.trace.json> <program>...
 //
 // <version> is the project's ("" names none). With --notices, the page's
 // footer holds the notices of the code of others inside the module. With
@@ -11,9 +11,13 @@
 // for each; with --own, those of <folder>, each described by the first
 // line of the first comment of its main.cpp, and the page has the title
 // and introduction of <folder>/page.txt (its first line, then its
-// paragraphs), or neutral ones.
+// paragraphs), or neutral ones. With --editor, the page is the editor's:
+// each program's code may be changed and built again in the page, with the
+// compiler pinned in web/package-lock.json, which the page holds (some
+// 35 MB) and runs in a worker of its own (web/browser/editor.mjs).
 // The same inputs give the same bytes.
 import { createHash } from "node:crypto";
+import { gzipSync } from "node:zlib";
 import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import esbuild from "esbuild";
 import { MAX_STEPS } from "../common/steps.mjs";
@@ -26,11 +30,12 @@ while (args[0]?.startsWith("--")) {
   options[key] = value;
 }
 const { notices = null, own = null } = options;
+const editor = "editor" in options;
 const [version, out, module, traceTable, ...programs] = args;
-const known = ["notices", "own", "ours"];
+const known = ["notices", "own", "ours", "editor"];
 if (!traceTable || programs.length === 0 || Object.keys(options).some((key) => !known.includes(key)) || ("own" in options) === ("ours" in options)) {
   process.stderr.write(
-    "usage: node web/tools/build.mjs [--notices=<file>] --own=<folder>|--ours <version> <page.html> <module.wasm.gz> <module.trace.json> <program>...\n",
+    "usage: node web/tools/build.mjs [--notices=<file>] [--editor] --own=<folder>|--ours <version> <page.html> <module.wasm.gz> <module.trace.json> <program>...\n",
   );
   process.exit(2);
 }
@@ -41,8 +46,9 @@ const read = (file, encoding = "utf8") => readFileSync(file, encoding);
 // runner.mjs, and the page's own, from page.mjs; each with the runtime
 // (runs.mjs, wasi.mjs and the steps), which the page runs too for a short
 // run. The page starts the worker from its text.
-const bundled = (file, format) => {
+const bundled = (file, format, more = {}) => {
   const { outputFiles } = esbuild.buildSync({
+    ...more,
     entryPoints: [`web/browser/${file}.mjs`],
     bundle: true,
     write: false,
@@ -57,7 +63,24 @@ const bundled = (file, format) => {
   return outputFiles[0].text;
 };
 const runner = bundled("runner", "iife");
-const script = bundled("page", "esm");
+const script = bundled(editor ? "editor" : "page", "esm");
+// The editor's compiler: its script, where the compiler's URLs, which it
+// takes from where its module is, are but names (compiler-files.mjs
+// answers them from the page), and the trace's runtime is text; then the
+// compiler's files, each gzipped as any system gzips it.
+const compilerScript =
+  editor &&
+  bundled("compiler", "iife", {
+    define: { "import.meta.url": '"https://compiler.invalid/"' },
+    loader: { ".cpp": "text" },
+    external: ["node:*"], // (what the compiler imports under Node.js only)
+  });
+const COMPILER_FILES = ["llvm.core.wasm", "llvm.core2.wasm", "llvm.core3.wasm", "llvm.core4.wasm", "llvm-resources.tar"];
+const gzipped = (file) => {
+  const bytes = gzipSync(readFileSync(file), { level: 9 });
+  bytes[9] = 0xff;
+  return bytes;
+};
 const style = read("web/browser/page.css");
 
 // The module in base64, compiled when the first program opens; each
@@ -66,7 +89,7 @@ const style = read("web/browser/page.css");
 const table = JSON.parse(read(traceTable));
 const entry = (name) => traceOf(table, name);
 // In a script element, "</script" would end it, and "<!--" may hide its end.
-for (const [name, text] of [["the worker's script", runner], ["the page's script", script]])
+for (const [name, text] of [["the worker's script", runner], ["the page's script", script], ["the compiler's script", compilerScript || ""]])
   if (/<\/script|<!--/i.test(text)) throw new Error(`${name} holds </script or <!--`);
 // Our programs run straight through, so a short run of them may go on the
 // page itself (client.mjs); a teacher's may loop without end, so all its
@@ -74,6 +97,15 @@ for (const [name, text] of [["the worker's script", runner], ["the page's script
 const dataOf = (listed) => [
   `<script type="application/octet-stream" id="module"${own ? "" : " data-short-runs"}>${read(module, null).toString("base64")}</script>`,
   `<script type="text/plain" id="runner">${runner}</script>`,
+  ...(editor
+    ? [
+        `<script type="text/plain" id="compiler">${compilerScript}</script>`,
+        ...COMPILER_FILES.map(
+          (file) =>
+            `<script type="application/octet-stream" data-compiler-file="${file}">${gzipped(`web/node_modules/@yowasp/clang/gen/${file}`).toString("base64")}</script>`,
+        ),
+      ]
+    : []),
   ...listed.map((name) => {
     const { source, variables, functions, lines, sites } = entry(name);
     // In a script element only "</script" would end it; "<" is escaped anyway.
@@ -94,7 +126,11 @@ const hash = (text) => `'sha256-${createHash("sha256").update(text).digest("base
 const csp = [
   "default-src 'none'",
   `script-src ${hash(script)} 'wasm-unsafe-eval'`,
-  `style-src ${hash(style)}`,
+  // The editor (CodeMirror) writes its style into an element of its own,
+  // with the nonce that this policy gives (one made from the page's script,
+  // so the same page has the same), and sets style attributes as it draws.
+  editor ? `style-src ${hash(style)} 'nonce-${createHash("sha256").update(`style ${script}`).digest("base64url").slice(0, 22)}'` : `style-src ${hash(style)}`,
+  ...(editor ? ["style-src-attr 'unsafe-inline'"] : []),
   "img-src data:",
   "worker-src blob:", // the worker that runs the programs, from its code in the page
   "base-uri 'none'",
@@ -124,7 +160,9 @@ const OWN_INTRODUCTION =
 // The list of programs, each with the words page.html has for it; or, for
 // programs of one's own, the words of the first comment of each, and no
 // words of ours.
-let template = read("web/browser/page.html");
+let template = read("web/browser/page.html").replace(/<(section|p|li)\b[^>]* data-editor>.*?<\/\1>\n/gs, (part) =>
+  editor ? part.replace(" data-editor>", ">") : "",
+);
 let items;
 if (own) {
   items = new Map(

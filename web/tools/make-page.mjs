@@ -14,7 +14,9 @@
 // --module, the module and its trace table (<file>.trace.json) are kept
 // there too. The same programs give the same bytes. With --project, the
 // page names the version of the project.json that CMake writes into its
-// build. (With --ours, <folder> is these sources, the programs those the
+// build. With --editor, it also makes the editor's page, where each
+// program's code may be changed and built again (web/tools/build.mjs).
+// (With --ours, <folder> is these sources, the programs those the
 // project.json lists, and the page is this project's, with its words.)
 import { spawnSync } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
@@ -22,23 +24,25 @@ import { tmpdir } from "node:os";
 import { basename, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { gzipSync } from "node:zlib";
-import { compileModule, isProgramName, optimiseModule, programOf } from "./trace/compile.mjs";
-import { instrument } from "./trace/instrument.mjs";
-import { emptyProgram } from "./trace/table.mjs";
+import { isProgramName, tracedModule } from "./trace/compile.mjs";
+import { optimiseModule } from "./trace/optimise.mjs";
+import { EXCEPTIONS, located as locatedIn } from "../common/compiler-words.mjs";
 
 const args = process.argv.slice(2);
 let keep = null;
 let ours = false;
 let described = null;
+let editorPage = null;
 for (; args[0]?.startsWith("--"); args.shift()) {
   if (args[0].startsWith("--module=")) keep = args[0].slice("--module=".length);
   else if (args[0].startsWith("--project=")) described = args[0].slice("--project=".length);
   else if (args[0] === "--ours") ours = true;
+  else if (args[0].startsWith("--editor=")) editorPage = resolve(args[0].slice("--editor=".length));
   else break;
 }
 if (args.length < 1 || args.length > 2 || args[0].startsWith("--") || (ours && !described)) {
-  process.stderr.write("usage: node web/tools/make-page.mjs [--module=<file>.wasm] [--project=<build>/project.json] <folder> [<page>.html]\n");
-  process.stderr.write("       node web/tools/make-page.mjs --ours --project=<build>/project.json [--module=<file>.wasm] . <page>.html\n");
+  process.stderr.write("usage: node web/tools/make-page.mjs [--module=<file>.wasm] [--project=<build>/project.json] [--editor=<editor>.html] <folder> [<page>.html]\n");
+  process.stderr.write("       node web/tools/make-page.mjs --ours --project=<build>/project.json [--module=<file>.wasm] [--editor=<editor>.html] . <page>.html\n");
   process.exit(2);
 }
 const fail = (text) => {
@@ -76,27 +80,22 @@ const sources = Object.fromEntries(names.map((name) => [name, readFileSync(join(
 
 // The compiler's messages name a program's file as ./<name>/main.cpp,
 // included from a unit of the build's own: here, as the teacher's, alone.
-const located = (text) =>
-  text.replace(/^In file included from [A-Za-z_]\w*\.cpp:\d+:\n/gm, "").replace(/^(?:\.\/)?([A-Za-z_]\w*)\/main\.cpp:/gm, (_, name) => `${join(folder, name, "main.cpp")}:`);
+const located = (text) => locatedIn(text, (name) => join(folder, name, "main.cpp"));
 let said = "";
 let built;
 try {
-  built = await compileModule(names, sources, readFileSync(join(root, "web/tools/trace/runtime.cpp"), "utf8"), (text) => (said += text));
+  built = await tracedModule(names, sources, readFileSync(join(root, "web/tools/trace/runtime.cpp"), "utf8"), (text) => (said += text));
 } catch {
   const exceptions = /^(\S+?):(\d+):\d+: error: cannot use '(?:throw|try)' with exceptions disabled/gm;
-  const words = Array.from(located(said).matchAll(exceptions), ([, file, line]) => `${file}:${line}: wyjątki (try, throw, catch) nie działają na stronie: programy są na niej budowane bez nich.`);
+  const words = Array.from(located(said).matchAll(exceptions), ([, file, line]) => `${file}:${line}: ${EXCEPTIONS}`);
   fail(`${located(said)}${words.length ? `\n${[...new Set(words)].join("\n")}\n` : ""}Nie udało się skompilować programów: popraw błędy, które kompilator wskazał wyżej.`);
 }
 if (said) process.stderr.write(located(said));
 
-const { module: traced, table, refused } = instrument(built, programOf(names));
-const module = optimiseModule(traced);
+const { table, refused } = built;
+const module = optimiseModule(built.module);
 for (const { program, line, name, why } of refused)
   process.stderr.write(`${join(folder, program, "main.cpp")}:${line}: zmienna ${name} ${why}; program działa, ale krok po kroku strona jej nie pokaże.\n`);
-for (const name of names) {
-  table.programs[name] ??= emptyProgram();
-  table.programs[name].source = sources[name];
-}
 
 // The module gzipped as any system gzips it: no time, no system named.
 const gzipped = gzipSync(module, { level: 9 });
@@ -105,11 +104,13 @@ const work = mkdtempSync(join(tmpdir(), "page-"));
 try {
   writeFileSync(join(work, "module.wasm.gz"), gzipped);
   writeFileSync(join(work, "module.trace.json"), JSON.stringify(table));
-  const made = spawnSync(process.execPath, ["web/tools/build.mjs", ours ? "--ours" : `--own=${folder}`, "--notices=web/THIRD-PARTY-NOTICES", project.version, page, join(work, "module.wasm.gz"), join(work, "module.trace.json"), ...names], {
-    cwd: root,
-    stdio: ["ignore", "inherit", "inherit"],
-  });
-  if (made.status !== 0) process.exit(1);
+  for (const [made, flags] of [[page, []], ...(editorPage ? [[editorPage, ["--editor"]]] : [])]) {
+    const { status } = spawnSync(process.execPath, ["web/tools/build.mjs", ...flags, ours ? "--ours" : `--own=${folder}`, "--notices=web/THIRD-PARTY-NOTICES", project.version, made, join(work, "module.wasm.gz"), join(work, "module.trace.json"), ...names], {
+      cwd: root,
+      stdio: ["ignore", "inherit", "inherit"],
+    });
+    if (status !== 0) process.exit(1);
+  }
   if (keep) {
     writeFileSync(keep, module);
     writeFileSync(keep.replace(/(\.wasm)?$/, ".trace.json"), `${JSON.stringify(table, null, 1)}\n`);
@@ -118,3 +119,4 @@ try {
   rmSync(work, { recursive: true, force: true });
 }
 process.stdout.write(`Strona: ${page}\n`);
+if (editorPage) process.stdout.write(`Strona z edytorem: ${editorPage}\n`);

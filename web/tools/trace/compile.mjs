@@ -4,12 +4,15 @@
 // all. Each has an export, named after it, which runs it as a process
 // runs: main, then exit with what main returned, which flushes the output. The module is a reactor: its runtime
 // calls _initialize (the constructors), then one export, on a fresh
-// instance for each run (web/wasi.mjs). Built at -O0 with debug
-// information, which web/trace/instrument.mjs reads to put the trace in.
+// instance for each run (web/common/wasi.mjs). Built at -O0 with debug
+// information, which instrument.mjs reads to put the trace in. Nothing
+// here needs Node.js: the editor's worker builds a learner's program with
+// it in the browser, as the teacher's command does under Node.
 
 import { runClang } from "@yowasp/clang";
-import binaryen from "binaryen";
 import { ownSymbols } from "./wasm-objects.mjs";
+import { instrument } from "./instrument.mjs";
+import { emptyProgram } from "./table.mjs";
 
 // Stryker disable StringLiteral: the compiler's flags and the unit's text, which the runs check
 
@@ -57,8 +60,16 @@ export const programOf = (names) => (path) => {
   return found && names.includes(found[1]) ? found[1] : null;
 };
 
+// What compileModule throws when a program does not compile: what is wrong
+// is in what the compiler said.
+export class NotCompiled extends Error {
+  constructor() {
+    super("the programs do not compile");
+  }
+}
+
 // The programs `names` (`sources[name]` each) built into one module, with
-// the trace's runtime (the text of web/trace/runtime.cpp): its bytes, not
+// the trace's runtime (the text of runtime.cpp, beside this file): its bytes, not
 // yet traced. What the compiler says goes to `stderr` (text). Each unit is
 // compiled on its own, so that a build that fails says what is wrong in
 // every program, not only in the first; then it throws.
@@ -82,22 +93,18 @@ export async function compileModule(names, sources, runtime, stderr = () => {}) 
       failed = true;
     }
   }
-  if (failed) throw new Error("the programs do not compile");
+  if (failed) throw new NotCompiled();
   return (await runClang(["clang++", ...LINK, ...Object.keys(objects), "-o", "module.wasm"], objects, options))["module.wasm"];
 }
 
-// A traced module made smaller as wasm-opt -Oz does (binaryen, pinned in
-// web/package-lock.json too): the trace's calls, which may read any of the
-// memory, keep every variable where the table says, up to date at each.
-export function optimiseModule(bytes) {
-  const module = binaryen.readBinary(bytes);
-  try {
-    binaryen.setOptimizeLevel(2);
-    binaryen.setShrinkLevel(2);
-    binaryen.setDebugInfo(false);
-    module.optimize();
-    return module.emitBinary();
-  } finally {
-    module.dispose();
+// The programs built and traced (compileModule, then instrument.mjs): the
+// module, its trace table with each program's source, and the variables
+// the page cannot show ({ program, line, name, why } each).
+export async function tracedModule(names, sources, runtime, stderr) {
+  const { module, table, refused } = instrument(await compileModule(names, sources, runtime, stderr), programOf(names));
+  for (const name of names) {
+    table.programs[name] ??= emptyProgram();
+    table.programs[name].source = sources[name];
   }
+  return { module, table, refused };
 }
