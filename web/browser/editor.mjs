@@ -58,11 +58,15 @@ $("original").addEventListener("click", () => {
 });
 
 // The compiler, started at once, in the background: its files, gzipped, in
-// the page, decoded in the worker.
+// the page in base64 (in pieces, web/tools/build.mjs), decoded in the
+// worker.
 const compiler = new Worker(URL.createObjectURL(new Blob([$("compiler").textContent], { type: "text/javascript" })));
-compiler.postMessage({
-  files: Object.fromEntries(Array.from(document.querySelectorAll("script[data-compiler-file]"), (e) => [e.dataset.compilerFile, e.textContent])),
-});
+const files = {};
+for (const piece of document.querySelectorAll("script[data-compiler-file]")) {
+  const name = piece.dataset.compilerFile;
+  (files[name] ??= []).push(piece.textContent);
+}
+compiler.postMessage({ files: Object.fromEntries(Object.entries(files).map(([name, parts]) => [name, parts.join("")])) });
 let ready = false;
 let builds = 0;
 const waiting = new Map(); // a build's number: its resolve
@@ -95,16 +99,17 @@ function showSaid(text, name, refused = []) {
   words.hidden = items.length === 0;
   said.textContent = located(text, () => "main.cpp");
   said.hidden = text === "";
-  view.dispatch(
-    setDiagnostics(
-      view.state,
-      found.map(({ line, column, severity, message, words: polish }) => {
-        const at = view.state.doc.line(Math.min(line, view.state.doc.lines));
-        const from = Math.min(at.from + column - 1, at.to);
-        return { from, to: Math.min(from + 1, at.to), severity, message: polish ? `${polish} (${message})` : message };
-      }),
-    ),
-  );
+  const marks = found.map(({ line, column, severity, message, words: polish }) => {
+    const at = view.state.doc.line(Math.min(line, view.state.doc.lines));
+    // (Where it is said to be past the line's end, as a missing ";" is, its
+    // last character is marked.)
+    const from = Math.min(at.from + column - 1, Math.max(at.from, at.to - 1));
+    return { from, to: Math.min(from + 1, at.to), severity, message: polish ? `${polish} (${message})` : message };
+  });
+  view.dispatch(setDiagnostics(view.state, marks));
+  // The cursor where the first error is, and that line in view.
+  const first = marks.find(({ severity }) => severity === "error");
+  if (first) view.dispatch({ selection: { anchor: first.from }, effects: EditorView.scrollIntoView(first.from, { y: "center" }) });
 }
 
 let building = false;

@@ -1,9 +1,12 @@
 // The three browser engines, headless, behind one small interface:
 // Chromium and Firefox ESR driven by puppeteer-core, WebKitGTK by its
 // WebDriver (MiniBrowser, on a virtual display) through selenium-webdriver.
-// Each is Debian's own browser; nothing is downloaded.
+// Each is Debian's own browser; nothing is downloaded. With { headful },
+// Chromium and Firefox open a window too, on a virtual display, as a
+// learner's do (a headless Chromium lets a file:// page do what a learner's
+// refuses it).
 //
-//   const browser = await launch("chromium");
+//   const browser = await launch("chromium", { headful: true });
 //   await browser.open(url);
 //   await browser.type("3 4 5");          // into the page's line field
 //   await browser.press("Enter");         // or "Control+d"
@@ -32,8 +35,14 @@ const chromiumArgs = [
   "--disable-quic",
 ];
 
-export async function launch(engine) {
-  return withClipboard(engine === "webkit" ? await launchWebKit() : await launchPuppeteer(engine));
+export async function launch(engine, { headful = false } = {}) {
+  return withClipboard(engine === "webkit" ? await launchWebKit() : await launchPuppeteer(engine, headful));
+}
+
+// A virtual display, for a browser's window: its name, and kill().
+async function virtualDisplay() {
+  const xvfb = start("Xvfb", ["-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "2560x1600x24"]);
+  return { display: `:${await xvfb.firstLine}`, kill: () => xvfb.child.kill() };
 }
 
 // Through the clipboard, as a learner copies and pastes: copied from a text
@@ -60,12 +69,17 @@ function withClipboard(browser) {
   return browser;
 }
 
-async function launchPuppeteer(engine) {
+async function launchPuppeteer(engine, headful) {
+  const screen = headful ? await virtualDisplay() : null;
+  const options = { headless: !headful, ...(screen && { env: { ...process.env, DISPLAY: screen.display } }) };
   const browser = await puppeteer.launch(
     engine === "chromium"
-      ? { browser: "chrome", executablePath: "/usr/bin/chromium", headless: true, args: chromiumArgs }
-      : { browser: "firefox", executablePath: "/usr/bin/firefox-esr", headless: true },
-  );
+      ? { browser: "chrome", executablePath: "/usr/bin/chromium", args: chromiumArgs, ...options }
+      : { browser: "firefox", executablePath: "/usr/bin/firefox-esr", ...options },
+  ).catch((e) => {
+    screen?.kill();
+    throw e;
+  });
   const page = await browser.newPage();
   const requests = [];
   page.on("request", (request) => requests.push(request.url()));
@@ -96,7 +110,10 @@ async function launchPuppeteer(engine) {
     // that a step within the page does not make in every engine.
     back: () => page.evaluate(() => history.back()),
     forward: () => page.evaluate(() => history.forward()),
-    close: () => browser.close(),
+    async close() {
+      await browser.close();
+      screen?.kill();
+    },
   };
 }
 
@@ -134,8 +151,8 @@ const freePort = () =>
 // MiniBrowser needs a display even when nothing is shown: a virtual one.
 async function launchWebKit() {
   const webKitBrowser = findWebKitBrowser();
-  const xvfb = start("Xvfb", ["-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "2560x1600x24"]);
-  const display = `:${await xvfb.firstLine}`;
+  const xvfb = await virtualDisplay();
+  const { display } = xvfb;
   const port = await freePort();
   const service = spawn("WebKitWebDriver", [`--port=${port}`], { stdio: "ignore", env: { ...process.env, DISPLAY: display } });
   let driver;
@@ -213,7 +230,7 @@ async function launchWebKit() {
     async close() {
       await driver.quit().catch(() => {});
       service.kill();
-      xvfb.child.kill();
+      xvfb.kill();
     },
   };
 }

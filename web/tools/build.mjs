@@ -76,6 +76,11 @@ const compilerScript =
     external: ["node:*"], // (what the compiler imports under Node.js only)
   });
 const COMPILER_FILES = ["llvm.core.wasm", "llvm.core2.wasm", "llvm.core3.wasm", "llvm.core4.wasm", "llvm-resources.tar"];
+// In pieces of 64 KiB, each an element of its own: WebKit adds each part of
+// an element's text that it reads to what it has read, copying the whole
+// (a file of 27 MB in one element took it over two minutes to open).
+const PIECE = 65536;
+const pieces = (text) => Array.from({ length: Math.ceil(text.length / PIECE) }, (_, i) => text.slice(i * PIECE, (i + 1) * PIECE));
 const gzipped = (file) => {
   const bytes = gzipSync(readFileSync(file), { level: 9 });
   bytes[9] = 0xff;
@@ -100,9 +105,10 @@ const dataOf = (listed) => [
   ...(editor
     ? [
         `<script type="text/plain" id="compiler">${compilerScript}</script>`,
-        ...COMPILER_FILES.map(
-          (file) =>
-            `<script type="application/octet-stream" data-compiler-file="${file}">${gzipped(`web/node_modules/@yowasp/clang/gen/${file}`).toString("base64")}</script>`,
+        ...COMPILER_FILES.flatMap((file) =>
+          pieces(gzipped(`web/node_modules/@yowasp/clang/gen/${file}`).toString("base64")).map(
+            (piece) => `<script type="application/octet-stream" data-compiler-file="${file}">${piece}</script>`,
+          ),
         ),
       ]
     : []),

@@ -1,0 +1,103 @@
+// The editor's page, opened from a file as a learner opens it (in a window,
+// on a virtual display), with no network: a program's code changed in the
+// editor, built in the page, run with input and stepped through; a build
+// error shown at its line; the original put back.
+//
+//   EDITOR_PAGE=<the built editor's .html> [ENGINES=chromium,firefox,webkit] \
+//     node --test test/editor.test.mjs
+//
+// (CTest gives it, from the build.)
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { resolve } from "node:path";
+import { pathToFileURL } from "node:url";
+import { engines, launch } from "../tools/browsers.mjs";
+
+const { EDITOR_PAGE, ENGINES } = process.env;
+if (!EDITOR_PAGE) throw new Error("set EDITOR_PAGE to the built editor's page");
+const pageUrl = pathToFileURL(resolve(EDITOR_PAGE)).href;
+const sidekind = readFileSync(new URL("../../sidekind/main.cpp", import.meta.url), "utf8");
+const changed = sidekind.replace('"Jest to trojkat roznoboczny"', '"Trojkat ma trzy rozne boki"');
+
+// The page's parts, read in the page.
+const byId = (id) => document.getElementById(id).textContent;
+const stepLine = () => document.querySelector("#source li[aria-current]")?.textContent ?? null;
+// The editor's lines drawn (those in view, and some around them).
+const editorText = () => Array.from(document.querySelectorAll("#code .cm-line"), (line) => line.textContent).join("\n");
+const listing = () => Array.from(document.querySelectorAll("#source li"), (line) => line.textContent).join("\n");
+// The lines of the editor where an error is marked.
+const marked = () => Array.from(document.querySelectorAll("#code .cm-line:has(.cm-lintRange-error)"), (line) => line.textContent);
+
+for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
+  describe(engine, () => {
+    let browser;
+    before(async () => {
+      browser = await launch(engine, { headful: true });
+      await browser.viewport(1280, 900);
+    });
+    after(() => browser?.close());
+
+    // Waits till fn, run in the page, gives what `wanted` accepts.
+    async function until(what, fn, wanted, seconds = 10, ...args) {
+      let got;
+      for (const stop = Date.now() + seconds * 1000; Date.now() < stop; await new Promise((resolve) => setTimeout(resolve, 100))) {
+        got = await browser.evaluate(fn, ...args);
+        if (wanted(got)) return got;
+      }
+      assert.fail(`${what}: ${JSON.stringify(got)}`);
+    }
+    const status = (pattern, seconds) => until(`the build's status, ${pattern}`, byId, (text) => pattern.test(text), seconds, "build-status");
+    // The editor's text replaced as a learner does it: all of it selected,
+    // and the new text pasted in.
+    async function pasteProgram(text) {
+      await browser.copy(text);
+      await browser.click("#code .cm-line");
+      await browser.press("Control+a");
+      await browser.press("Control+v");
+    }
+
+    test("a changed program built in the page, run with its input, and stepped through with its new text", async (t) => {
+      await browser.open(`${pageUrl}#sidekind`);
+      // The editor holds the program's code; the compiler gets ready by itself.
+      await until("the editor's text", editorText, (got) => got.includes('    std::cout << "Podaj dlugosci bokow trojkata" << std::endl;'));
+      await status(/^Kompilator jest gotowy\.$/, 120);
+      await pasteProgram(changed);
+      await until("the editor's text", editorText, (got) => got.includes('"Trojkat ma trzy rozne boki"'));
+      // A word typed at the end, by keys.
+      await browser.press("Control+End");
+      await browser.keys("// ");
+      await browser.click("#build");
+      const started = Date.now();
+      await status(/^Program zbudowany i uruchomiony\.$/, 60);
+      const took = Date.now() - started;
+      await until("the prompt", byId, (text) => text.startsWith("Podaj dlugosci bokow trojkata"), 10, "screen");
+      await browser.type("3 4 5");
+      await browser.press("Enter");
+      await until("the screen", byId, (text) => text.endsWith("bouk Trojkat ma trzy rozne boki\nPole wynosi 6"), 10, "screen");
+      // The step view shows the new program, and its steps go back.
+      assert.equal(await browser.evaluate(listing), `${changed}// `.replace(/^$/gm, " "));
+      await until("the last step", stepLine, (line) => line === "}");
+      await until("the step's words", byId, (text) => /^Krok (\d+) z \1: wiersz 48\./.test(text), 10, "step-text");
+      await browser.click("#step-back");
+      await until("the step before", stepLine, (line) => line === '    std::cout << std::endl << "Pole wynosi " << P;');
+      await browser.click("#step-first");
+      await until("the first step", stepLine, (line) => line === '    std::cout << "Podaj dlugosci bokow trojkata" << std::endl;');
+      assert.equal(await browser.evaluate(byId, "reached"), "Program wykonał 17 z 22 wierszy z kodem. Nie wykonał jeszcze wierszy 27, 28, 32, 34, 46: dla jakich danych program do nich dojdzie?");
+      t.diagnostic(`${engine}: the build took ${took} ms`);
+    });
+
+    test("a build error shown at its line, with Polish words; the original put back", async () => {
+      await pasteProgram(changed.replace("std::cin >> b;", "std::cin >> b"));
+      await browser.click("#build");
+      await status(/^Program się nie kompiluje/, 60);
+      assert.match(await browser.evaluate(byId, "build-words"), /^Wiersz 20: Brakuje średnika \(;\)\./);
+      assert.match(await browser.evaluate(byId, "build-said"), /^main\.cpp:20:\d+: error: expected ';' after expression/);
+      await until("the line marked", marked, (lines) => lines.join() === "    std::cin >> b");
+      // The program built before still runs.
+      assert.match(await browser.evaluate(byId, "screen"), /Trojkat ma trzy rozne boki/);
+      await browser.click("#original");
+      await until("the original text", editorText, (got) => got.includes('"Jest to trojkat roznoboczny"') && !got.includes("Trojkat ma trzy"));
+    });
+  });
+}
