@@ -29,6 +29,18 @@ const listing = () => Array.from(document.querySelectorAll("#source li"), (line)
 // The lines of the editor where an error is marked.
 const marked = () => Array.from(document.querySelectorAll("#code .cm-line:has(.cm-lintRange-error)"), (line) => line.textContent);
 
+// What the page holds of others' code, it names, with their licences.
+test("the editor's notices: each package of its scripts with its licence, and the compiler's", () => {
+  const page = readFileSync(EDITOR_PAGE, "utf8");
+  const footer = page.slice(page.indexOf("<footer>"), page.indexOf("</footer>"));
+  const lock = JSON.parse(readFileSync(new URL("../package-lock.json", import.meta.url), "utf8")).packages;
+  for (const name of ["codemirror", "@codemirror/view", "@codemirror/state", "@codemirror/lang-cpp", "@lezer/cpp", "@lezer/lr", "style-mod", "w3c-keyname", "crelt"])
+    assert.ok(footer.includes(`${name} ${lock[`node_modules/${name}`].version}`), name);
+  assert.match(footer, /Copyright \(C\) 2018-2021 by Marijn Haverbeke/);
+  assert.match(footer, /Biblioteki w programach i ich licencje[^]*The LLVM Project is under the Apache License v2\.0 with LLVM Exceptions/);
+  assert.match(footer, /Kompilator i jego licencje[^]*@yowasp\/clang 21\.1\.4-3[^]*ISC License\n\nCopyright \(C\) Catherine/);
+});
+
 for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
   describe(engine, () => {
     let browser;

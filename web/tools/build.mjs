@@ -18,7 +18,7 @@
 // The same inputs give the same bytes.
 import { createHash } from "node:crypto";
 import { gzipSync } from "node:zlib";
-import { existsSync, readFileSync, writeFileSync } from "node:fs";
+import { existsSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
 import esbuild from "esbuild";
 import { MAX_STEPS } from "../common/steps.mjs";
 import { traceOf } from "./trace/table.mjs";
@@ -46,8 +46,10 @@ const read = (file, encoding = "utf8") => readFileSync(file, encoding);
 // runner.mjs, and the page's own, from page.mjs; each with the runtime
 // (runs.mjs, wasi.mjs and the steps), which the page runs too for a short
 // run. The page starts the worker from its text.
+// The packages whose code the scripts hold, by name: { version, licence }.
+const packages = new Map();
 const bundled = (file, format, more = {}) => {
-  const { outputFiles } = esbuild.buildSync({
+  const { outputFiles, metafile } = esbuild.buildSync({
     ...more,
     entryPoints: [`web/browser/${file}.mjs`],
     bundle: true,
@@ -59,9 +61,25 @@ const bundled = (file, format, more = {}) => {
     legalComments: "none",
     target: "es2022",
     logLevel: "silent",
+    metafile: true,
   });
+  for (const input of Object.keys(metafile.inputs)) {
+    const name = /(?:^|\/)node_modules\/((?:@[^/]+\/)?[^/]+)\//.exec(input)?.[1];
+    if (name && !packages.has(name)) packages.set(name, packageOf(name));
+  }
   return outputFiles[0].text;
 };
+// A package's version and licence, as it ships them: its LICENSE file, or,
+// for the compiler, which ships none, COMPILER-NOTICES, which the editor's
+// page holds whole.
+function packageOf(name) {
+  const folder = `web/node_modules/${name}`;
+  const { version } = JSON.parse(read(`${folder}/package.json`));
+  if (name === "@yowasp/clang") return { version, licence: null };
+  const file = readdirSync(folder).find((f) => /^(licen[cs]e|copying)(\.(md|txt))?$/i.test(f));
+  if (!file) throw new Error(`${folder}: no LICENSE file, and its code is in the page's scripts`);
+  return { version, licence: read(`${folder}/${file}`).trim() };
+}
 const runner = bundled("runner", "iife");
 const script = bundled(editor ? "editor" : "page", "esm");
 // The editor's compiler: its script, where the compiler's URLs, which it
@@ -151,14 +169,39 @@ const fill = {
   "@STYLE@": style,
   "@SCRIPT@": script,
   "@LICENSE@": escapeHtml(read("LICENSE")),
-  "@NOTICES@": notices
-    ? `<details>\n<summary>Biblioteki w programach i ich licencje</summary>\n` +
-      `<p>Programy na tej stronie zawierają kod bibliotek innych projektów. ` +
-      `Oto ich lista i licencje, w oryginalnym brzmieniu (po angielsku).</p>\n` +
-      `<pre lang="en">${escapeHtml(read(notices))}</pre>\n</details>`
-    : "",
+  "@NOTICES@": [
+    notices && noticesOf("Biblioteki w programach i ich licencje", "Programy na tej stronie zawierają kod bibliotek innych projektów. Oto ich lista", read(notices)),
+    packages.size > 0 && noticesOf("Biblioteki edytora i ich licencje", "Edytor na tej stronie zawiera kod bibliotek innych projektów. Oto ich lista", scriptNotices()),
+    editor && noticesOf("Kompilator i jego licencje", "Kompilator C++ na tej stronie (LLVM i Clang) to dzieło innych projektów. Oto jego części", read("web/COMPILER-NOTICES")),
+  ]
+    .filter(Boolean)
+    .join("\n"),
   "@MAX_STEPS@": String(MAX_STEPS),
 };
+// A footer's part: notices, in English, as the projects wrote them.
+function noticesOf(summary, what, text) {
+  return (
+    `<details>\n<summary>${summary}</summary>\n` +
+    `<p>${what} i licencje, w oryginalnym brzmieniu (po angielsku).</p>\n` +
+    `<pre lang="en">${escapeHtml(text)}</pre>\n</details>`
+  );
+}
+// The scripts' packages, each licence once, with the packages that ship
+// it, in the order of their names.
+function scriptNotices() {
+  const byText = new Map();
+  for (const [name, { version, licence }] of [...packages].sort(([a], [b]) => (a < b ? -1 : 1))) {
+    if (licence === null) continue; // (the compiler's: COMPILER-NOTICES)
+    if (!byText.has(licence)) byText.set(licence, []);
+    byText.get(licence).push(`${name} ${version}`);
+  }
+  const rule = "=".repeat(78);
+  return [
+    "The code of other projects inside the page's scripts, as esbuild bundled it from the packages that web/package-lock.json pins.",
+    ...[...byText].map(([licence, names]) => `${rule}\n${names.join(", ")}: LICENSE\n${rule}\n${licence}`),
+  ].join("\n\n");
+}
+
 // A page of one's own without a page.txt says this of its programs.
 const OWN_INTRODUCTION =
   "Programy w C++ do uruchomienia tutaj, w przeglądarce, i do obejrzenia krok po kroku: wiersz po wierszu, " +
