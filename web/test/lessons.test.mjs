@@ -264,11 +264,13 @@ test("a module written with export { … } builds, and runs in the page", { skip
   await browser.open(`${pathToFileURL(page).href}#factorial`);
   await browser.type("5");
   await browser.press("Enter");
+  // 5! calls factorial down to 1: every line of the program runs (after
+  // the run that waits for the number has run line 17 alone).
+  const everyLine = "Program wykonał już każdy ze swoich 9 wierszy z kodem.";
   let words = "";
-  for (const stop = Date.now() + 10000; Date.now() < stop && !words; await new Promise((resolve) => setTimeout(resolve, 50)))
+  for (const stop = Date.now() + 10000; Date.now() < stop && words !== everyLine; await new Promise((resolve) => setTimeout(resolve, 50)))
     words = await browser.evaluate(() => document.getElementById("reached").textContent);
-  // 5! calls factorial down to 1: every line of the program runs.
-  assert.equal(words, "Program wykonał już każdy ze swoich 9 wierszy z kodem.");
+  assert.equal(words, everyLine);
 });
 
 test("the teacher's command: what the page cannot show named at its file and line, the page made all the same; a program that does not compile, or throws, stops it", { skip: !inTree && "needs the sources' tree" }, (t) => {
