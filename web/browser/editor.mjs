@@ -4,19 +4,24 @@
 // a program: its screen, its input, its steps and the lines it reached.
 // What the compiler says is shown under the editor, each error also at its
 // line, with a sentence in Polish for the commonest (compiler-words.mjs).
+// The learner's text is kept in the browser as it is typed, and comes back
+// when the page is opened again; a link holds a program (share.mjs), and
+// the text may be saved as a file.
 import { EditorView, basicSetup } from "codemirror";
 import { EditorState } from "@codemirror/state";
 import { keymap } from "@codemirror/view";
 import { indentWithTab } from "@codemirror/commands";
 import { cpp } from "@codemirror/lang-cpp";
 import { setDiagnostics } from "@codemirror/lint";
-import { built, onOpen } from "./page.mjs";
+import { built, onOpen, typeText, typedText } from "./page.mjs";
 import { diagnostics, located } from "../common/compiler-words.mjs";
+import { readAddress, sharedAddress } from "../common/share.mjs";
 import { traceOf } from "../tools/trace/table.mjs";
 
 const $ = (id) => document.getElementById(id);
 const buildButton = $("build");
 const buildStatus = $("build-status");
+const editState = $("edit-state");
 const words = $("build-words");
 const said = $("build-said");
 const original = (name) => JSON.parse(document.querySelector(`script[data-program="${name}"]`).textContent).source;
@@ -24,10 +29,41 @@ const original = (name) => JSON.parse(document.querySelector(`script[data-progra
 // The nonce the page's policy gives the editor's style (web/tools/build.mjs).
 const nonce = /'nonce-([^']+)'/.exec(document.querySelector('meta[http-equiv="Content-Security-Policy"]').content)[1];
 
-// Each program's text as edited, while the page is open; the program whose
-// text is in the editor.
+// Each program's text as edited, kept in the browser (localStorage, by the
+// page's title, so that two pages' programs of one name stay apart) for
+// the next time the page is opened; where the browser keeps nothing, only
+// while the page is open.
 const texts = new Map();
+const storageKey = (name) => `edytor:${document.querySelector("h1").textContent}:${name}`;
+const stored = (name) => {
+  try {
+    return localStorage.getItem(storageKey(name));
+  } catch {
+    return null;
+  }
+};
+function keep(name, text) {
+  texts.set(name, text);
+  try {
+    if (text === original(name)) localStorage.removeItem(storageKey(name));
+    else localStorage.setItem(storageKey(name), text);
+  } catch {
+    // kept while the page is open
+  }
+}
+const textOf = (name) => texts.get(name) ?? stored(name) ?? original(name);
+
+// The program whose text is in the editor, and the text each program runs
+// now (its original, till it is built again).
 let current = null;
+const running = new Map();
+const runningText = (name) => running.get(name) ?? original(name);
+// Whether the editor's text is the program that runs: said beside it.
+function showEditState() {
+  const text = !current || view.state.doc.toString() === runningText(current) ? "" : "Kod w edytorze różni się od uruchomionego programu: naciśnij „Uruchom”, aby go zbudować i uruchomić.";
+  if (editState.textContent !== text) editState.textContent = text;
+}
+
 const stateOf = (text) =>
   EditorState.create({
     doc: text,
@@ -38,24 +74,75 @@ const stateOf = (text) =>
       cpp(),
       EditorView.contentAttributes.of({ "aria-labelledby": "editor-heading", "aria-describedby": "editor-hint" }),
       EditorView.updateListener.of((update) => {
-        if (update.docChanged && current) texts.set(current, update.state.doc.toString());
+        if (!update.docChanged || !current) return;
+        keep(current, update.state.doc.toString());
+        showEditState();
       }),
     ],
   });
 const view = new EditorView({ parent: $("code"), state: stateOf("") });
+function setText(text) {
+  view.setState(stateOf(text));
+  showEditState();
+}
 
 onOpen((name) => {
   if (name === current) return;
   current = name;
-  view.setState(stateOf(texts.get(name) ?? original(name)));
+  setText(textOf(name));
   showSaid("", name);
+  $("share-part").hidden = true;
 });
 
 $("original").addEventListener("click", () => {
   if (!current) return;
-  texts.delete(current);
-  view.setState(stateOf(original(current)));
+  keep(current, original(current));
+  setText(original(current));
 });
+
+// The text as a file, named after the program.
+$("download").addEventListener("click", () => {
+  if (!current) return;
+  const link = Object.assign(document.createElement("a"), {
+    href: URL.createObjectURL(new Blob([view.state.doc.toString()], { type: "text/x-c++src" })),
+    download: `${current}.cpp`,
+  });
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+});
+
+// A link to the program as it is in the editor (and, if chosen, with what
+// was typed to it): shown, selected, and put on the clipboard where the
+// browser allows it.
+$("share").addEventListener("click", async () => {
+  if (!current) return;
+  const name = current;
+  const hash = await sharedAddress(name, view.state.doc.toString(), $("share-input").checked ? typedText(name) : "");
+  const field = $("share-link");
+  field.value = `${location.href.replace(/#.*$/s, "")}#${hash}`;
+  $("share-part").hidden = false;
+  field.focus();
+  field.select();
+  try {
+    await navigator.clipboard.writeText(field.value);
+    tell("Link skopiowany do schowka.");
+  } catch {
+    tell("Link jest zaznaczony w polu pod przyciskami: skopiuj go (Ctrl+C).");
+  }
+});
+
+// A link with a program opens it: its code in the editor, built and run,
+// and what was typed to it typed again.
+async function fromAddress() {
+  const { name, shared } = await readAddress(location.hash.slice(1));
+  if (!shared || name !== current) return;
+  if (shared.broken) return tell(`Ten link jest uszkodzony (${shared.broken}), więc widać program bez zmian.`);
+  keep(name, shared.source);
+  setText(shared.source);
+  // Line by line, as typed in the field.
+  if (await build()) for (const line of shared.input.match(/[^\n]*\n|[^\n]+$/g) ?? []) typeText(line);
+}
+window.addEventListener("hashchange", fromAddress);
 
 // The compiler, started at once, in the background: its files, gzipped, in
 // the page in base64 (in pieces, web/tools/build.mjs), decoded in the
@@ -81,9 +168,9 @@ compiler.onmessage = ({ data }) => {
     if (!building) tell(ready ? "Kompilator jest gotowy." : `Nie udało się wczytać kompilatora: ${data.error}`);
   }
 };
-const tell = (text) => {
+function tell(text) {
   if (buildStatus.textContent !== text) buildStatus.textContent = text;
-};
+}
 
 // What the compiler said of the program `name`: the Polish words for its
 // errors, with what the step view cannot show (`refused`, compile.mjs),
@@ -112,26 +199,35 @@ function showSaid(text, name, refused = []) {
   if (first) view.dispatch({ selection: { anchor: first.from }, effects: EditorView.scrollIntoView(first.from, { y: "center" }) });
 }
 
+// The open program built from the editor's text and, if it compiles,
+// opened afresh; true if it was.
 let building = false;
-buildButton.addEventListener("click", async () => {
-  if (!current || building) return;
+async function build() {
+  if (!current || building) return false;
   const name = current;
   const source = view.state.doc.toString();
   building = true;
   buildButton.disabled = true;
   tell(ready ? "Program się buduje…" : "Program zbuduje się, gdy kompilator się wczyta…");
-  const build = ++builds;
+  const number = ++builds;
   const answer = await new Promise((resolve) => {
-    waiting.set(build, resolve);
-    compiler.postMessage({ build, name, source });
+    waiting.set(number, resolve);
+    compiler.postMessage({ build: number, name, source });
   });
   building = false;
   buildButton.disabled = false;
-  if (name !== current) return;
+  if (name !== current) return false;
   showSaid(answer.said ?? "", name, answer.refused);
   if (answer.module) {
     tell("Program zbudowany i uruchomiony.");
+    running.set(name, source);
+    showEditState();
     built(name, traceOf(answer.table, name), answer.module);
-  } else if (answer.failed) tell("Program się nie kompiluje: popraw błędy wskazane pod edytorem i w kodzie.");
-  else tell(`Nie udało się zbudować programu: ${answer.error}`);
-});
+    return true;
+  }
+  tell(answer.failed ? "Program się nie kompiluje: popraw błędy wskazane pod edytorem i w kodzie." : `Nie udało się zbudować programu: ${answer.error}`);
+  return false;
+}
+buildButton.addEventListener("click", build);
+
+fromAddress();

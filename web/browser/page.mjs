@@ -302,6 +302,10 @@ export function onOpen(listener) {
   openListeners.push(listener);
   if (opened) listener(opened, program(opened));
 }
+// What was typed to program `name` so far; and `text` typed to the open
+// program, as if typed in the field.
+export const typedText = (name) => model.get(name).pieces.text(0);
+export const typeText = (text) => type(text);
 export function built(name, entry, module) {
   builtRuns.get(name)?.stop();
   builtRuns.set(name, client({ start: startRunner, module: () => module, short: false }));
@@ -326,9 +330,16 @@ function fromAddress() {
   } catch {
     // not a valid encoding (#%): the name as it stands
   }
+  // A program in a link (share.mjs): its name; its code is the editor's.
+  const shared = name.indexOf("?kod=");
+  if (shared !== -1) name = name.slice(0, shared);
   if (name === "") return close();
   if (program(name)) {
     if (name !== opened || section.hidden) open(name, { fromAddress: true });
+    if (shared !== -1 && !$("editor")) {
+      notice.textContent = `Ten link zawiera zmieniony kod programu ${name}, który otwiera strona z edytorem. Tutaj widać program bez zmian.`;
+      notice.hidden = false;
+    }
     return;
   }
   close();

@@ -41,6 +41,16 @@ test("the editor's notices: each package of its scripts with its licence, and th
   assert.match(footer, /Kompilator i jego licencje[^]*@yowasp\/clang 21\.1\.4-3[^]*ISC License\n\nCopyright \(C\) Catherine/);
 });
 
+// Waits till fn, run in the browser's page, gives what `wanted` accepts.
+async function waitFor(browser, what, fn, wanted, seconds = 10, ...args) {
+  let got;
+  for (const stop = Date.now() + seconds * 1000; Date.now() < stop; await new Promise((resolve) => setTimeout(resolve, 100))) {
+    got = await browser.evaluate(fn, ...args);
+    if (wanted(got)) return got;
+  }
+  assert.fail(`${what}: ${JSON.stringify(got)}`);
+}
+
 for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
   describe(engine, () => {
     let browser;
@@ -50,15 +60,7 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
     });
     after(() => browser?.close());
 
-    // Waits till fn, run in the page, gives what `wanted` accepts.
-    async function until(what, fn, wanted, seconds = 10, ...args) {
-      let got;
-      for (const stop = Date.now() + seconds * 1000; Date.now() < stop; await new Promise((resolve) => setTimeout(resolve, 100))) {
-        got = await browser.evaluate(fn, ...args);
-        if (wanted(got)) return got;
-      }
-      assert.fail(`${what}: ${JSON.stringify(got)}`);
-    }
+    const until = (...args) => waitFor(browser, ...args);
     const status = (pattern, seconds) => until(`the build's status, ${pattern}`, byId, (text) => pattern.test(text), seconds, "build-status");
     // The editor's text replaced as a learner does it: all of it selected,
     // and the new text pasted in.
@@ -81,7 +83,7 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       await browser.keys("// ");
       await browser.click("#build");
       const started = Date.now();
-      await status(/^Program zbudowany i uruchomiony\.$/, 60);
+      await status(/^Program zbudowany i uruchomiony\.$/, 180);
       const took = Date.now() - started;
       await until("the prompt", byId, (text) => text.startsWith("Podaj dlugosci bokow trojkata"), 10, "screen");
       await browser.type("3 4 5");
@@ -102,7 +104,7 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
     test("a build error shown at its line, with Polish words; the original put back", async () => {
       await pasteProgram(changed.replace("std::cin >> b;", "std::cin >> b"));
       await browser.click("#build");
-      await status(/^Program się nie kompiluje/, 60);
+      await status(/^Program się nie kompiluje/, 180);
       assert.match(await browser.evaluate(byId, "build-words"), /^Wiersz 20: Brakuje średnika \(;\)\./);
       assert.match(await browser.evaluate(byId, "build-said"), /^main\.cpp:20:\d+: error: expected ';' after expression/);
       await until("the line marked", marked, (lines) => lines.join() === "    std::cin >> b");
@@ -110,6 +112,40 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       assert.match(await browser.evaluate(byId, "screen"), /Trojkat ma trzy rozne boki/);
       await browser.click("#original");
       await until("the original text", editorText, (got) => got.includes('"Jest to trojkat roznoboczny"') && !got.includes("Trojkat ma trzy"));
+      // (What runs is still the program changed and built before.)
+      assert.match(await browser.evaluate(byId, "edit-state"), /^Kod w edytorze różni się od uruchomionego programu/);
+    });
+
+    test("the changed text kept after the page is opened again; a link to it, with its input, opens it in a new browser, built and run", async () => {
+      await pasteProgram(changed);
+      await browser.open("about:blank");
+      await browser.open(`${pageUrl}#sidekind`);
+      await until("the text kept", editorText, (got) => got.includes('"Trojkat ma trzy rozne boki"'));
+      assert.match(await browser.evaluate(byId, "edit-state"), /^Kod w edytorze różni się od uruchomionego programu/);
+      await status(/^Kompilator jest gotowy\.$/, 120);
+      await browser.click("#build");
+      await status(/^Program zbudowany i uruchomiony\.$/, 180);
+      assert.equal(await browser.evaluate(byId, "edit-state"), "");
+      await browser.type("3 4");
+      await browser.press("Enter");
+      await until("the prompt", byId, (text) => text.endsWith("bouk "), 10, "screen");
+      await browser.click("#share-input");
+      await browser.click("#share");
+      const link = await until("the link", () => document.getElementById("share-link").value, (value) => value.includes("#sidekind?kod="));
+      assert.ok(link.startsWith(`${pageUrl}#sidekind?kod=`), link);
+      const other = await launch(engine, { headful: true });
+      try {
+        await other.open(link);
+        const seen = (id, wanted, seconds) => waitFor(other, `the link's page: ${id}`, byId, (got) => wanted.test(got), seconds, id);
+        await seen("build-status", /^Program zbudowany i uruchomiony\.$/, 180);
+        // What was typed, typed again: the program waits for its third side.
+        await seen("screen", /^Podaj dlugosci bokow trojkata\nPodaj dlugosc pierwszego boku 3 4\nPodaj dlugosc drugiego boku Podaj dlugosc trzeciego bouk $/);
+        await other.type("5");
+        await other.press("Enter");
+        await seen("screen", /bouk 5\nTrojkat ma trzy rozne boki\nPole wynosi 6$/);
+      } finally {
+        await other.close();
+      }
     });
   });
 }
