@@ -59,14 +59,16 @@ string(JSON name GET "${described}" name)
 string(JSON version GET "${described}" version)
 set(top "${name}-${version}")
 # The web page, one file, made with Node.js and the compiler that
-# web/package-lock.json pins (npm ci --prefix web installs them).
+# web/package-lock.json pins (npm ci --prefix web installs them); and the
+# editor's page beside it, which holds that compiler too.
 find_program(NODE node)
 if(NOT NODE OR NOT EXISTS "${root}/web/node_modules/@yowasp/clang")
   message(FATAL_ERROR "The web page is made with Node.js 20 or later and the packages of web/package-lock.json: "
                       "install Node.js, run npm ci --prefix web, and make the release again.")
 endif()
 execute_process(COMMAND sh -c "umask 022 && exec \"$@\"" sh
-                        "${NODE}" web/tools/make-page.mjs --ours "--project=${project}" . "${release}/${top}.html"
+                        "${NODE}" web/tools/make-page.mjs --ours "--project=${project}"
+                        "--editor=${release}/${top}-editor.html" . "${release}/${top}.html"
                 WORKING_DIRECTORY "${root}" COMMAND_ERROR_IS_FATAL ANY)
 
 # The source of the programs, as the commit holds it, and in sources/ the
