@@ -10,6 +10,9 @@
 //     made ready at once, in the background, with its progress told as
 //     { loading: fraction } and { ready: true } (or { ready: false, error }).
 //     A build asked for before waits for them.
+//   { prepare, name, source }: made ready ahead for a build of `source`: the
+//     headers it includes first compiled, and the trace's runtime. No
+//     answer.
 //   { build, name, source }: the program `name` built from `source` (its
 //     main.cpp). The answer, tagged with `build`: { module, table, refused,
 //     said }, the traced module's bytes, its trace table, the variables the
@@ -18,10 +21,22 @@
 //     itself failed.
 import { give } from "./compiler-files.mjs";
 import { runClang } from "@yowasp/clang";
-import { NotCompiled, tracedModule } from "../tools/trace/compile.mjs";
+import { NotCompiled, compiledRuntime, leadingIncludes, precompiled, tracedModule } from "../tools/trace/compile.mjs";
 import runtime from "../tools/trace/runtime.cpp";
 
-let loaded = null; // the compiler made ready, once
+// The compiler made ready, once; the headers each program includes first,
+// compiled ahead, by the list of them (a build that finds them ready takes
+// a fraction of the time); and the build's own units, compiled once.
+let loaded = null;
+const headers = new Map();
+const cache = new Map();
+function prelude(source) {
+  const names = leadingIncludes(source);
+  const key = names.join(" ");
+  // (Without it, a build reads the headers itself.)
+  if (!headers.has(key)) headers.set(key, loaded.then(() => precompiled(names)).catch(() => null));
+  return headers.get(key);
+}
 
 self.onmessage = async ({ data }) => {
   if (data.files) {
@@ -38,10 +53,16 @@ self.onmessage = async ({ data }) => {
       (e) => self.postMessage({ ready: false, error: String(e) }),
     );
   }
+  if (data.prepare) {
+    await prelude(data.source);
+    await loaded.then(() => compiledRuntime(runtime, cache)).catch(() => {});
+    return;
+  }
   let said = "";
   try {
     await loaded;
-    const { module, table, refused } = await tracedModule([data.name], { [data.name]: data.source }, runtime, (text) => (said += text));
+    const pch = await prelude(data.source);
+    const { module, table, refused } = await tracedModule([data.name], { [data.name]: data.source }, runtime, (text) => (said += text), { pch, cache });
     self.postMessage({ build: data.build, module, table, refused, said }, [module.buffer]);
   } catch (e) {
     if (e instanceof NotCompiled) self.postMessage({ build: data.build, failed: true, said });

@@ -13,6 +13,7 @@ import { runClang } from "@yowasp/clang";
 import { ownSymbols } from "./wasm-objects.mjs";
 import { instrument } from "./instrument.mjs";
 import { emptyProgram } from "./table.mjs";
+import { isProgramName } from "../../common/program-name.mjs";
 
 // Stryker disable StringLiteral: the compiler's flags and the unit's text, which the runs check
 
@@ -22,8 +23,7 @@ export const COMPILE = ["-std=c++17", "-O0", "-g", "-fno-exceptions"];
 // writing over them.
 export const LINK = ["-mexec-model=reactor", "-Wl,--stack-first", "-Wl,-z,stack-size=8388608"];
 
-// A program's name is a C++ name, as the module's export of it is named.
-export const isProgramName = (name) => /^[A-Za-z_][A-Za-z0-9_]*$/.test(name);
+export { isProgramName } from "../../common/program-name.mjs";
 
 // The units that build the programs `names` (each with its source in
 // `sources[name]`), as a tree of files by name: each <name>/main.cpp as it is, in a unit
@@ -68,26 +68,94 @@ export class NotCompiled extends Error {
   }
 }
 
+// The standard headers a program includes before anything else but
+// comments and blank lines, in order: what a precompiled header may hold
+// for it, since they would be read first all the same, and nothing more
+// becomes visible to it.
+export function leadingIncludes(source) {
+  const headers = [];
+  let comment = false;
+  for (const line of source.split("\n")) {
+    let text = line;
+    if (comment) {
+      if (!text.includes("*/")) continue;
+      text = text.slice(text.indexOf("*/") + 2);
+      comment = false;
+    }
+    text = text.replace(/\/\*.*?\*\//g, " ").replace(/\/\/.*$/, "");
+    if (text.includes("/*")) {
+      comment = true;
+      text = text.slice(0, text.indexOf("/*"));
+    }
+    text = text.trim();
+    if (text === "") continue;
+    const header = /^#\s*include\s*<([A-Za-z0-9_./]+)>$/.exec(text)?.[1];
+    if (!header) break;
+    headers.push(header);
+  }
+  return headers;
+}
+
+// The headers `headers` compiled once, with the flags the programs are
+// built with: a precompiled header, which compileModule takes as
+// { headers, header, bytes } for a program that includes them first (reading them
+// is most of the time a small program's build takes).
+export async function precompiled(headers, stderr = () => {}) {
+  await runClang(null, {}, { fetchProgress: () => {} });
+  const header = headers.map((name) => `#include <${name}>\n`).join("");
+  return { headers, header, bytes: await compiled(["-x", "c++-header", "prelude.h"], { "prelude.h": header }, stderr) };
+}
+
+// What clang++ `args` compiles, with the flags of the programs, from
+// `files`: its output, written to its standard output, as the compiler's
+// files in memory grow by a copy of the whole at each write (a precompiled
+// header of 12 MB took a minute to write as a file in Chromium, 2 s so).
+async function compiled(args, files, stderr) {
+  const decoder = new TextDecoder();
+  const chunks = [];
+  await runClang(["clang++", ...COMPILE, ...args, "-o", "-"], files, {
+    stdout: (bytes) => bytes && chunks.push(bytes.slice()),
+    stderr: (bytes) => bytes && stderr(decoder.decode(bytes)),
+  });
+  const output = new Uint8Array(chunks.reduce((size, chunk) => size + chunk.length, 0));
+  chunks.reduce((at, chunk) => (output.set(chunk, at), at + chunk.length), 0);
+  return output;
+}
+
 // The programs `names` (`sources[name]` each) built into one module, with
-// the trace's runtime (the text of runtime.cpp, beside this file): its bytes, not
-// yet traced. What the compiler says goes to `stderr` (text). Each unit is
-// compiled on its own, so that a build that fails says what is wrong in
-// every program, not only in the first; then it throws.
-export async function compileModule(names, sources, runtime, stderr = () => {}) {
+// the trace's runtime (the text of runtime.cpp, beside this file): its
+// bytes, not yet traced. What the compiler says goes to `stderr` (text).
+// Each unit is compiled on its own, so that a build that fails says what
+// is wrong in every program, not only in the first; then it throws. With
+// `pch` (precompiled's), a program that includes its headers first is
+// compiled with them read already; with `cache` (a Map), the build's own
+// units (the runtime, the exports) are kept there, by their text, for the
+// next build.
+export async function compileModule(names, sources, runtime, stderr = () => {}, { pch = null, cache = null } = {}) {
   // (The compiler's files, unpacked first, with no word of it.)
   await runClang(null, {}, { fetchProgress: () => {} });
   const files = units(names, sources, runtime);
+  // (The header the precompiled one was made of, which clang looks at.)
+  if (pch) Object.assign(files, { "prelude.h": pch.header, "prelude.pch": pch.bytes });
+  const same = (a, b) => a.length === b.length && a.every((header, i) => header === b[i]);
   const decoder = new TextDecoder();
   const options = { stderr: (bytes) => bytes && stderr(decoder.decode(bytes)) };
   const objects = {};
   let failed = false;
   for (const unit of Object.keys(files).filter((f) => f.endsWith(".cpp"))) {
     const object = unit.replace(/\.cpp$/, ".o");
+    const name = unit.replace(/\.cpp$/, "");
+    const own = names.includes(name);
+    if (!own && cache?.has(files[unit])) {
+      objects[object] = cache.get(files[unit]);
+      continue;
+    }
     try {
-      const built = (await runClang(["clang++", ...COMPILE, "-c", unit, "-o", object], files, options))[object];
+      const flags = own && pch && pch.headers.length > 0 && same(leadingIncludes(sources[name]), pch.headers) ? ["-include-pch", "prelude.pch"] : [];
+      const built = await compiled([...flags, "-c", unit], files, stderr);
       // A program's names are its own: only its main is called from outside.
-      const name = unit.replace(/\.cpp$/, "");
-      objects[object] = names.includes(name) ? ownSymbols(built, [`${name}_main`]) : built;
+      objects[object] = own ? ownSymbols(built, [`${name}_main`]) : built;
+      if (!own) cache?.set(files[unit], built);
     } catch (e) {
       if (e?.constructor?.name !== "Exit") throw e;
       failed = true;
@@ -97,11 +165,17 @@ export async function compileModule(names, sources, runtime, stderr = () => {}) 
   return (await runClang(["clang++", ...LINK, ...Object.keys(objects), "-o", "module.wasm"], objects, options))["module.wasm"];
 }
 
+// The trace's runtime compiled into `cache` as compileModule keeps it, so
+// that the next build finds it there.
+export async function compiledRuntime(runtime, cache) {
+  if (!cache.has(runtime)) cache.set(runtime, await compiled(["-c", "runtime.cpp"], { "runtime.cpp": runtime }, () => {}));
+}
+
 // The programs built and traced (compileModule, then instrument.mjs): the
 // module, its trace table with each program's source, and the variables
 // the page cannot show ({ program, line, name, why } each).
-export async function tracedModule(names, sources, runtime, stderr) {
-  const { module, table, refused } = instrument(await compileModule(names, sources, runtime, stderr), programOf(names));
+export async function tracedModule(names, sources, runtime, stderr, options) {
+  const { module, table, refused } = instrument(await compileModule(names, sources, runtime, stderr, options), programOf(names));
   for (const name of names) {
     table.programs[name] ??= emptyProgram();
     table.programs[name].source = sources[name];
