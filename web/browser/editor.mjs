@@ -15,6 +15,7 @@ import { cpp } from "@codemirror/lang-cpp";
 import { setDiagnostics } from "@codemirror/lint";
 import { built, onOpen, typeText, typedText } from "./page.mjs";
 import { diagnostics, located } from "../common/compiler-words.mjs";
+import { isProgramName } from "../common/program-name.mjs";
 import { readAddress, sharedAddress } from "../common/share.mjs";
 import { traceOf } from "../tools/trace/table.mjs";
 
@@ -24,7 +25,9 @@ const buildStatus = $("build-status");
 const editState = $("edit-state");
 const words = $("build-words");
 const said = $("build-said");
-const original = (name) => JSON.parse(document.querySelector(`script[data-program="${name}"]`).textContent).source;
+// A program's code as the page holds it, or as it was made in the page.
+const made = new Map();
+const original = (name) => made.get(name) ?? JSON.parse(document.querySelector(`script[data-program="${name}"]`).textContent).source;
 
 // The nonce the page's policy gives the editor's style (web/tools/build.mjs).
 const nonce = /'nonce-([^']+)'/.exec(document.querySelector('meta[http-equiv="Content-Security-Policy"]').content)[1];
@@ -86,10 +89,39 @@ function setText(text) {
   showEditState();
 }
 
+// The compiler, started at once, in the background: its files, gzipped, in
+// the page in base64 (in pieces, web/tools/build.mjs), decoded in the
+// worker.
+const compiler = new Worker(URL.createObjectURL(new Blob([$("compiler").textContent], { type: "text/javascript" })));
+const files = {};
+for (const piece of document.querySelectorAll("script[data-compiler-file]")) {
+  const name = piece.dataset.compilerFile;
+  (files[name] ??= []).push(piece.textContent);
+}
+compiler.postMessage({ files: Object.fromEntries(Object.entries(files).map(([name, parts]) => [name, parts.join("")])) });
+let ready = false;
+let builds = 0;
+const waiting = new Map(); // a build's number: its resolve
+compiler.onmessage = ({ data }) => {
+  if (data.build !== undefined) {
+    waiting.get(data.build)?.(data);
+    waiting.delete(data.build);
+  } else if (data.loading !== undefined) {
+    if (!building) tell(`Kompilator się wczytuje: ${Math.round(data.loading * 100)}%.`);
+  } else if (data.ready !== undefined) {
+    ready = data.ready;
+    if (!building) tell(ready ? "Kompilator jest gotowy." : `Nie udało się wczytać kompilatora: ${data.error}`);
+  }
+};
+function tell(text) {
+  if (buildStatus.textContent !== text) buildStatus.textContent = text;
+}
+
 onOpen((name) => {
   if (name === current) return;
   current = name;
   setText(textOf(name));
+  compiler.postMessage({ prepare: true, name, source: textOf(name) });
   showSaid("", name);
   $("share-part").hidden = true;
 });
@@ -144,34 +176,6 @@ async function fromAddress() {
 }
 window.addEventListener("hashchange", fromAddress);
 
-// The compiler, started at once, in the background: its files, gzipped, in
-// the page in base64 (in pieces, web/tools/build.mjs), decoded in the
-// worker.
-const compiler = new Worker(URL.createObjectURL(new Blob([$("compiler").textContent], { type: "text/javascript" })));
-const files = {};
-for (const piece of document.querySelectorAll("script[data-compiler-file]")) {
-  const name = piece.dataset.compilerFile;
-  (files[name] ??= []).push(piece.textContent);
-}
-compiler.postMessage({ files: Object.fromEntries(Object.entries(files).map(([name, parts]) => [name, parts.join("")])) });
-let ready = false;
-let builds = 0;
-const waiting = new Map(); // a build's number: its resolve
-compiler.onmessage = ({ data }) => {
-  if (data.build !== undefined) {
-    waiting.get(data.build)?.(data);
-    waiting.delete(data.build);
-  } else if (data.loading !== undefined) {
-    if (!building) tell(`Kompilator się wczytuje: ${Math.round(data.loading * 100)}%.`);
-  } else if (data.ready !== undefined) {
-    ready = data.ready;
-    if (!building) tell(ready ? "Kompilator jest gotowy." : `Nie udało się wczytać kompilatora: ${data.error}`);
-  }
-};
-function tell(text) {
-  if (buildStatus.textContent !== text) buildStatus.textContent = text;
-}
-
 // What the compiler said of the program `name`: the Polish words for its
 // errors, with what the step view cannot show (`refused`, compile.mjs),
 // and its own words under the editor; each error and warning also at its
@@ -199,13 +203,26 @@ function showSaid(text, name, refused = []) {
   if (first) view.dispatch({ selection: { anchor: first.from }, effects: EditorView.scrollIntoView(first.from, { y: "center" }) });
 }
 
-// The open program built from the editor's text and, if it compiles,
-// opened afresh; true if it was.
+// A new program, made from a first text of its own (or from the one kept
+// for its name), built, and opened.
+const FIRST_TEXT = '// Nowy program.\n#include <iostream>\n\nint main()\n{\n    std::cout << "Witaj!\\n";\n}\n';
+$("new-program").addEventListener("submit", async (event) => {
+  event.preventDefault();
+  const field = $("new-name");
+  const name = field.value.trim();
+  if (!isProgramName(name)) return tell(`„${name}” nie może być nazwą programu: nazwa składa się z liter bez polskich znaków, cyfr i _, a na początku nie ma cyfry.`);
+  if (made.has(name) || document.querySelector(`script[data-program="${name}"]`)) return tell(`Program ${name} już jest na liście.`);
+  made.set(name, FIRST_TEXT);
+  field.value = "";
+  const text = textOf(name);
+  if (!(await build(name, text))) made.delete(name);
+});
+
+// The program built from the editor's text (or `name` from `source`) and,
+// if it compiles, opened afresh; true if it was.
 let building = false;
-async function build() {
-  if (!current || building) return false;
-  const name = current;
-  const source = view.state.doc.toString();
+async function build(name = current, source = view.state.doc.toString()) {
+  if (!name || building) return false;
   building = true;
   buildButton.disabled = true;
   tell(ready ? "Program się buduje…" : "Program zbuduje się, gdy kompilator się wczyta…");
@@ -216,18 +233,32 @@ async function build() {
   });
   building = false;
   buildButton.disabled = false;
-  if (name !== current) return false;
-  showSaid(answer.said ?? "", name, answer.refused);
-  if (answer.module) {
-    tell("Program zbudowany i uruchomiony.");
-    running.set(name, source);
-    showEditState();
-    built(name, traceOf(answer.table, name), answer.module);
-    return true;
+  const fresh = made.has(name) && !running.has(name); // a new program's first build
+  if (!answer.module) {
+    // (A new program that does not compile is not made: its text is kept.)
+    if (name === current) showSaid(answer.said ?? "", name, answer.refused);
+    tell(
+      !answer.failed
+        ? `Nie udało się zbudować programu: ${answer.error}`
+        : fresh
+          ? `Program ${name} się nie kompiluje, więc nie powstał.`
+          : "Program się nie kompiluje: popraw błędy wskazane pod edytorem i w kodzie.",
+    );
+    return false;
   }
-  tell(answer.failed ? "Program się nie kompiluje: popraw błędy wskazane pod edytorem i w kodzie." : `Nie udało się zbudować programu: ${answer.error}`);
-  return false;
+  // (Another program opened since: this build is let go.)
+  if (!fresh && name !== current) return false;
+  running.set(name, source);
+  if (fresh) {
+    current = name;
+    setText(source);
+  }
+  if (name === current) showSaid(answer.said ?? "", name, answer.refused);
+  tell("Program zbudowany i uruchomiony.");
+  showEditState();
+  built(name, traceOf(answer.table, name), answer.module);
+  return true;
 }
-buildButton.addEventListener("click", build);
+buildButton.addEventListener("click", () => build());
 
 fromAddress();

@@ -218,8 +218,8 @@ function close() {
   for (const button of document.querySelectorAll("#programs button")) button.setAttribute("aria-current", "false");
 }
 
-for (const button of document.querySelectorAll("#programs button"))
-  button.addEventListener("click", () => open(button.dataset.program));
+const listed = (button) => button.addEventListener("click", () => open(button.dataset.program));
+document.querySelectorAll("#programs button").forEach(listed);
 
 $("line").addEventListener("submit", (event) => {
   event.preventDefault();
@@ -294,9 +294,10 @@ restartButton.addEventListener("click", () => {
 
 // For the editor (editor.mjs), which only the editor's page has: each
 // program opened, with its entry (its source and variables), is told to
-// `listener`, from the one open now; and `built` puts a program built in the page in the place of
-// program `name` (its entry, of the trace table, and its module's bytes),
-// and starts it afresh, its lines reached counted anew.
+// `listener`, from the one open now; and `built` puts a program built in
+// the page in the place of program `name` (its entry, of the trace table,
+// and its module's bytes), and starts it afresh, its lines reached counted
+// anew.
 const openListeners = [];
 export function onOpen(listener) {
   openListeners.push(listener);
@@ -306,12 +307,28 @@ export function onOpen(listener) {
 // program, as if typed in the field.
 export const typedText = (name) => model.get(name).pieces.text(0);
 export const typeText = (text) => type(text);
+// A program new to the page (the editor's) is listed too, after the rest.
 export function built(name, entry, module) {
+  const fresh = !program(name);
+  if (fresh) {
+    const item = document.createElement("li");
+    const button = Object.assign(document.createElement("button"), { type: "button" });
+    button.dataset.program = name;
+    button.append(Object.assign(document.createElement("code"), { textContent: name }), " – nowy program");
+    listed(button);
+    item.append(button);
+    $("programs").append(item);
+    names.push(name);
+  }
   builtRuns.get(name)?.stop();
   builtRuns.set(name, client({ start: startRunner, module: () => module, short: false }));
   programs.set(name, entry);
   steps.forget(name);
   startAgain(name);
+  if (fresh) {
+    history.pushState(null, "", `#${name}`);
+    shownAddress = location.hash;
+  }
 }
 
 // The address: #<program> opens that program, no program shows the list

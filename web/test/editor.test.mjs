@@ -116,6 +116,24 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       assert.match(await browser.evaluate(byId, "edit-state"), /^Kod w edytorze różni się od uruchomionego programu/);
     });
 
+    test("a new program made, listed, built and run; a name that is not a C++ name refused", async () => {
+      await browser.click("#new-name");
+      await browser.keys("2x");
+      await browser.press("Enter");
+      // (The field asks for a C++ name, so the form is not sent.)
+      assert.equal(await browser.evaluate(() => document.querySelectorAll("#programs li").length), 7);
+      await browser.evaluate(() => (document.getElementById("new-name").value = ""));
+      await browser.keys("powitanie");
+      await browser.press("Enter");
+      await status(/^Program zbudowany i uruchomiony\.$/, 180);
+      await until("the new program's screen", byId, (text) => text === "Witaj!\n", 10, "screen");
+      assert.equal(await browser.evaluate(byId, "program-name"), "powitanie");
+      assert.equal(await browser.evaluate(() => document.querySelector("#programs li:last-child button").textContent), "powitanie – nowy program");
+      assert.equal(await browser.evaluate(() => location.hash), "#powitanie");
+      await until("its text", editorText, (got) => got.includes('std::cout << "Witaj!\\n";'));
+      await browser.open(`${pageUrl}#sidekind`);
+    });
+
     test("the changed text kept after the page is opened again; a link to it, with its input, opens it in a new browser, built and run", async () => {
       await pasteProgram(changed);
       await browser.open("about:blank");

@@ -209,7 +209,7 @@ const OWN_INTRODUCTION =
 // The list of programs, each with the words page.html has for it; or, for
 // programs of one's own, the words of the first comment of each, and no
 // words of ours.
-let template = read("web/browser/page.html").replace(/<(section|p|li)\b[^>]* data-editor>.*?<\/\1>\n/gs, (part) =>
+let template = read("web/browser/page.html").replace(/<(section|form|p|li)\b[^>]* data-editor>.*?<\/\1>\n/gs, (part) =>
   editor ? part.replace(" data-editor>", ">") : "",
 );
 let items;
