@@ -107,7 +107,8 @@ compiler.onmessage = ({ data }) => {
     waiting.get(data.build)?.(data);
     waiting.delete(data.build);
   } else if (data.loading !== undefined) {
-    if (!building) tell(`Kompilator się wczytuje: ${Math.round(data.loading * 100)}%.`);
+    // (In tens of percents: a screen reader reads each change out.)
+    if (!building) tell(`Kompilator się wczytuje: ${Math.floor(data.loading * 10) * 10}%.`);
   } else if (data.ready !== undefined) {
     ready = data.ready;
     if (!building) tell(ready ? "Kompilator jest gotowy." : `Nie udało się wczytać kompilatora: ${data.error}`);
