@@ -63,12 +63,21 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
     const until = (...args) => waitFor(browser, ...args);
     const status = (pattern, seconds) => until(`the build's status, ${pattern}`, byId, (text) => pattern.test(text), seconds, "build-status");
     // The editor's text replaced as a learner does it: all of it selected,
-    // and the new text pasted in.
-    async function pasteProgram(text) {
-      await browser.copy(text);
-      await browser.click("#code .cm-line");
-      await browser.press("Control+a");
-      await browser.press("Control+v");
+    // and the new text pasted in, till the editor shows the line `marker`
+    // (WebKit's driver, under load, has lost a copy to the clipboard).
+    async function pasteProgram(text, marker) {
+      const shown = () => Array.from(document.querySelectorAll("#code .cm-line"), (line) => line.textContent);
+      for (let attempt = 1; ; attempt++) {
+        await browser.copy(text);
+        await browser.click("#code .cm-line");
+        await browser.press("Control+a");
+        await browser.press("Control+v");
+        try {
+          return await until("the pasted text", shown, (lines) => lines.includes(marker), 5);
+        } catch (e) {
+          if (attempt === 3) throw e;
+        }
+      }
     }
 
     test("a changed program built in the page, run with its input, and stepped through with its new text", async (t) => {
@@ -76,8 +85,7 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       // The editor holds the program's code; the compiler gets ready by itself.
       await until("the editor's text", editorText, (got) => got.includes('    std::cout << "Podaj dlugosci bokow trojkata" << std::endl;'));
       await status(/^Kompilator jest gotowy\.$/, 120);
-      await pasteProgram(changed);
-      await until("the editor's text", editorText, (got) => got.includes('"Trojkat ma trzy rozne boki"'));
+      await pasteProgram(changed, '        std::cout << "Trojkat ma trzy rozne boki";');
       // A word typed at the end, by keys.
       await browser.press("Control+End");
       await browser.keys("// ");
@@ -102,7 +110,7 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
     });
 
     test("a build error shown at its line, with Polish words; the original put back", async () => {
-      await pasteProgram(changed.replace("std::cin >> b;", "std::cin >> b"));
+      await pasteProgram(changed.replace("std::cin >> b;", "std::cin >> b"), "    std::cin >> b");
       await browser.click("#build");
       await status(/^Program się nie kompiluje/, 180);
       assert.match(await browser.evaluate(byId, "build-words"), /^Wiersz 20: Brakuje średnika \(;\)\./);
@@ -135,7 +143,7 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
     });
 
     test("the changed text kept after the page is opened again; a link to it, with its input, opens it in a new browser, built and run", async () => {
-      await pasteProgram(changed);
+      await pasteProgram(changed, '        std::cout << "Trojkat ma trzy rozne boki";');
       await browser.open("about:blank");
       await browser.open(`${pageUrl}#sidekind`);
       await until("the text kept", editorText, (got) => got.includes('"Trojkat ma trzy rozne boki"'));
