@@ -93,7 +93,9 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       const started = Date.now();
       await status(/^Program zbudowany i uruchomiony\.$/, 180);
       const took = Date.now() - started;
-      await until("the prompt", byId, (text) => text.startsWith("Podaj dlugosci bokow trojkata"), 10, "screen");
+      // (The first run of a program built: a worker of its own started, and
+      // the module compiled, which WebKit under load has taken seconds for.)
+      await until("the prompt", byId, (text) => text.startsWith("Podaj dlugosci bokow trojkata"), 60, "screen");
       await browser.type("3 4 5");
       await browser.press("Enter");
       await until("the screen", byId, (text) => text.endsWith("bouk Trojkat ma trzy rozne boki\nPole wynosi 6"), 10, "screen");
@@ -134,7 +136,7 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       await browser.keys("powitanie");
       await browser.press("Enter");
       await status(/^Program zbudowany i uruchomiony\.$/, 180);
-      await until("the new program's screen", byId, (text) => text === "Witaj!\n", 10, "screen");
+      await until("the new program's screen", byId, (text) => text === "Witaj!\n", 60, "screen");
       assert.equal(await browser.evaluate(byId, "program-name"), "powitanie");
       assert.equal(await browser.evaluate(() => document.querySelector("#programs li:last-child button").textContent), "powitanie – nowy program");
       assert.equal(await browser.evaluate(() => location.hash), "#powitanie");
@@ -154,7 +156,7 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       assert.equal(await browser.evaluate(byId, "edit-state"), "");
       await browser.type("3 4");
       await browser.press("Enter");
-      await until("the prompt", byId, (text) => text.endsWith("bouk "), 10, "screen");
+      await until("the prompt", byId, (text) => text.endsWith("bouk "), 60, "screen");
       await browser.click("#share-input");
       await browser.click("#share");
       const link = await until("the link", () => document.getElementById("share-link").value, (value) => value.includes("#sidekind?kod="));
@@ -165,7 +167,7 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
         const seen = (id, wanted, seconds) => waitFor(other, `the link's page: ${id}`, byId, (got) => wanted.test(got), seconds, id);
         await seen("build-status", /^Program zbudowany i uruchomiony\.$/, 180);
         // What was typed, typed again: the program waits for its third side.
-        await seen("screen", /^Podaj dlugosci bokow trojkata\nPodaj dlugosc pierwszego boku 3 4\nPodaj dlugosc drugiego boku Podaj dlugosc trzeciego bouk $/);
+        await seen("screen", /^Podaj dlugosci bokow trojkata\nPodaj dlugosc pierwszego boku 3 4\nPodaj dlugosc drugiego boku Podaj dlugosc trzeciego bouk $/, 60);
         await other.type("5");
         await other.press("Enter");
         await seen("screen", /bouk 5\nTrojkat ma trzy rozne boki\nPole wynosi 6$/);
