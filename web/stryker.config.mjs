@@ -3,12 +3,13 @@
 // tests on each; a mutant no test fails on survives, and is either a test
 // row to add or a change that makes no difference. The report says which.
 // The dialogues with the programs need the module, WASM_MODULE=<.wasm>, and
-// the module of the programs of tests/lessons, LESSONS_MODULE=<.wasm>.
+// the module of the programs of tests/lessons, LESSONS_MODULE=<.wasm>; the
+// page a teacher saves, EDITOR_PAGE and LESSONS (test/light-page.test.mjs).
 export default {
   testRunner: "tap",
   plugins: ["@stryker-mutator/tap-runner"],
   tap: {
-    testFiles: ["test/frames.test.mjs", "test/dialogue.test.mjs", "test/values.test.mjs", "test/wasi.test.mjs", "test/steps.test.mjs", "test/trace-steps.test.mjs", "test/lessons.test.mjs", "test/trace.test.mjs"],
+    testFiles: ["test/frames.test.mjs", "test/compiler-words.test.mjs", "test/share.test.mjs", "test/light-page.test.mjs", "test/dialogue.test.mjs", "test/values.test.mjs", "test/wasi.test.mjs", "test/steps.test.mjs", "test/trace-steps.test.mjs", "test/lessons.test.mjs", "test/trace.test.mjs"],
   },
   // The page's logic, every module of common/; the worker; and the reading
   // of a module's debug information, which gives the page its steps.

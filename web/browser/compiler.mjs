@@ -19,6 +19,10 @@
 //     page cannot show and what the compiler said; or, where it does not
 //     compile, { failed: true, said }; or { error }, where the compiler
 //     itself failed.
+//   { page, names, sources }: the programs `names` built into one module,
+//     each from `sources[name]`, for a page of them; answered as a build
+//     is, tagged with `page`.
+// Each is done after the one before has ended, in the order they came.
 import { give } from "./compiler-files.mjs";
 import { runClang } from "@yowasp/clang";
 import { NotCompiled, compiledRuntime, leadingIncludes, precompiled, tracedModule } from "../tools/trace/compile.mjs";
@@ -38,7 +42,12 @@ function prelude(source) {
   return headers.get(key);
 }
 
-self.onmessage = async ({ data }) => {
+// The compiler's work, one piece at a time: a build does not begin while
+// headers are still being compiled for the next.
+let queue = Promise.resolve();
+const inTurn = (work) => (queue = queue.then(work, work));
+
+self.onmessage = ({ data }) => {
   if (data.files) {
     give(data.files);
     // Told in whole percents: the compiler reads its files in many chunks.
@@ -53,19 +62,25 @@ self.onmessage = async ({ data }) => {
       (e) => self.postMessage({ ready: false, error: String(e) }),
     );
   }
-  if (data.prepare) {
-    await prelude(data.source);
-    await loaded.then(() => compiledRuntime(runtime, cache)).catch(() => {});
-    return;
-  }
-  let said = "";
-  try {
-    await loaded;
-    const pch = await prelude(data.source);
-    const { module, table, refused } = await tracedModule([data.name], { [data.name]: data.source }, runtime, (text) => (said += text), { pch, cache });
-    self.postMessage({ build: data.build, module, table, refused, said }, [module.buffer]);
-  } catch (e) {
-    if (e instanceof NotCompiled) self.postMessage({ build: data.build, failed: true, said });
-    else self.postMessage({ build: data.build, error: String(e), said });
-  }
+  if (data.prepare)
+    return inTurn(async () => {
+      await prelude(data.source);
+      await loaded.then(() => compiledRuntime(runtime, cache)).catch(() => {});
+    });
+  const tag = data.page ? { page: data.page } : { build: data.build };
+  const names = data.names ?? [data.name];
+  const sources = data.sources ?? { [data.name]: data.source };
+  return inTurn(async () => {
+    let said = "";
+    try {
+      await loaded;
+      // (Headers compiled ahead serve the programs that include them first.)
+      const pch = await prelude(sources[names[0]]);
+      const { module, table, refused } = await tracedModule(names, sources, runtime, (text) => (said += text), { pch, cache });
+      self.postMessage({ ...tag, module, table, refused, said }, [module.buffer]);
+    } catch (e) {
+      if (e instanceof NotCompiled) self.postMessage({ ...tag, failed: true, said });
+      else self.postMessage({ ...tag, error: String(e), said });
+    }
+  });
 };

@@ -6,7 +6,9 @@
 // line, with a sentence in Polish for the commonest (compiler-words.mjs).
 // The learner's text is kept in the browser as it is typed, and comes back
 // when the page is opened again; a link holds a program (share.mjs), and
-// the text may be saved as a file.
+// the text may be saved as a file. A teacher saves a light page of the
+// programs chosen (light-page.mjs): built, made small by the optimiser (in
+// a worker of its own, optimiser.mjs), with no compiler in it.
 import { EditorView, basicSetup } from "codemirror";
 import { EditorState } from "@codemirror/state";
 import { keymap } from "@codemirror/view";
@@ -17,6 +19,7 @@ import { built, onOpen, typeText, typedText } from "./page.mjs";
 import { diagnostics, located } from "../common/compiler-words.mjs";
 import { isProgramName } from "../common/program-name.mjs";
 import { readAddress, sharedAddress } from "../common/share.mjs";
+import { OWN_INTRODUCTION, describedBy, fileNameOf, paragraphs, teacherPage } from "../common/light-page.mjs";
 import { traceOf } from "../tools/trace/table.mjs";
 
 const $ = (id) => document.getElementById(id);
@@ -103,9 +106,10 @@ let ready = false;
 let builds = 0;
 const waiting = new Map(); // a build's number: its resolve
 compiler.onmessage = ({ data }) => {
-  if (data.build !== undefined) {
-    waiting.get(data.build)?.(data);
-    waiting.delete(data.build);
+  const number = data.build ?? data.page;
+  if (number !== undefined) {
+    waiting.get(number)?.(data);
+    waiting.delete(number);
   } else if (data.loading !== undefined) {
     // (In tens of percents: a screen reader reads each change out.)
     if (!building) tell(`Kompilator się wczytuje: ${Math.floor(data.loading * 10) * 10}%.`);
@@ -114,8 +118,16 @@ compiler.onmessage = ({ data }) => {
     if (!building) tell(ready ? "Kompilator jest gotowy." : `Nie udało się wczytać kompilatora: ${data.error}`);
   }
 };
-function tell(text) {
-  if (buildStatus.textContent !== text) buildStatus.textContent = text;
+function tell(text, where = buildStatus) {
+  if (where.textContent !== text) where.textContent = text;
+}
+// The compiler's answer to `message` (a build's or a page's, numbered here).
+function asked(message) {
+  const number = ++builds;
+  return new Promise((resolve) => {
+    waiting.set(number, resolve);
+    compiler.postMessage(message.page ? { ...message, page: number } : { ...message, build: number });
+  });
 }
 
 onOpen((name) => {
@@ -133,15 +145,16 @@ $("original").addEventListener("click", () => {
   setText(original(current));
 });
 
-// The text as a file, named after the program.
-$("download").addEventListener("click", () => {
-  if (!current) return;
-  const link = Object.assign(document.createElement("a"), {
-    href: URL.createObjectURL(new Blob([view.state.doc.toString()], { type: "text/x-c++src" })),
-    download: `${current}.cpp`,
-  });
+// `blob` saved as the file `name`, as the browser saves what it downloads.
+function saveFile(blob, name) {
+  const link = Object.assign(document.createElement("a"), { href: URL.createObjectURL(blob), download: name });
   link.click();
   setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+}
+
+// The text as a file, named after the program.
+$("download").addEventListener("click", () => {
+  if (current) saveFile(new Blob([view.state.doc.toString()], { type: "text/x-c++src" }), `${current}.cpp`);
 });
 
 // A link to the program as it is in the editor (and, if chosen, with what
@@ -227,11 +240,7 @@ async function build(name = current, source = view.state.doc.toString()) {
   building = true;
   buildButton.disabled = true;
   tell(ready ? "Program się buduje…" : "Program zbuduje się, gdy kompilator się wczyta…");
-  const number = ++builds;
-  const answer = await new Promise((resolve) => {
-    waiting.set(number, resolve);
-    compiler.postMessage({ build: number, name, source });
-  });
+  const answer = await asked({ name, source });
   building = false;
   buildButton.disabled = false;
   const fresh = made.has(name) && !running.has(name); // a new program's first build
@@ -258,8 +267,108 @@ async function build(name = current, source = view.state.doc.toString()) {
   tell("Program zbudowany i uruchomiony.");
   showEditState();
   built(name, traceOf(answer.table, name), answer.module);
+  if (fresh) listChoices(name);
   return true;
 }
 buildButton.addEventListener("click", () => build());
+
+// A page for learners: the programs chosen, each as its text is in the
+// editor, built into one module, made as small as the teacher's command
+// makes it, and put into the light page's template, which this page holds
+// (web/tools/build.mjs), as a file to save. Each program listed may be
+// chosen; a new one is, when it is made.
+const choices = $("save-programs");
+function listChoices(chosen) {
+  for (const button of document.querySelectorAll("#programs button[data-program]")) {
+    const name = button.dataset.program;
+    if (choices.querySelector(`input[value="${name}"]`)) continue;
+    const box = Object.assign(document.createElement("input"), { type: "checkbox", value: name, checked: name === chosen });
+    const label = Object.assign(document.createElement("label"), { className: "check" });
+    label.append(box, " ", Object.assign(document.createElement("code"), { textContent: name }));
+    choices.append(label);
+  }
+}
+listChoices();
+
+const saveStatus = $("save-status");
+const saveWords = $("save-words");
+const saveSaid = $("save-said");
+$("save-form").addEventListener("submit", async (event) => {
+  event.preventDefault();
+  const names = Array.from(choices.querySelectorAll("input:checked"), (box) => box.value);
+  const told = (text, items = [], compilerText = "") => {
+    tell(text, saveStatus);
+    saveWords.replaceChildren(...items.map((item) => Object.assign(document.createElement("li"), { textContent: item })));
+    saveWords.hidden = items.length === 0;
+    saveSaid.textContent = compilerText;
+    saveSaid.hidden = compilerText === "";
+  };
+  if (building) return told("Poczekaj, aż skończy się budowanie programu, i spróbuj jeszcze raz.");
+  if (names.length === 0) return told("Zaznacz programy, które mają być na stronie.");
+  const sources = Object.fromEntries(names.map((name) => [name, textOf(name)]));
+  const undescribed = names.filter((name) => !describedBy(sources[name]));
+  if (undescribed.length > 0)
+    return told(
+      `W kodzie ${undescribed.length === 1 ? "programu" : "programów"} ${undescribed.join(", ")} nie ma komentarza, który opisałby program na liście strony. ` +
+        "Dodaj na początku kodu wiersz taki jak: // Czy liczba jest parzysta.",
+    );
+  const title = $("save-title").value.trim();
+  if (!title) return told("Wpisz tytuł strony.");
+  const introduction = paragraphs($("save-introduction").value);
+  building = true;
+  buildButton.disabled = $("save").disabled = true;
+  try {
+    told(ready ? "Programy się budują…" : "Programy zbudują się, gdy kompilator się wczyta…");
+    const answer = await asked({ page: true, names, sources });
+    const refused = (answer.refused ?? []).map(({ program, line, name, why }) => `${program}, wiersz ${line}: zmienna ${name} ${why}; program działa, ale krok po kroku strona jej nie pokaże.`);
+    if (!answer.module) {
+      const said = answer.said ?? "";
+      const items = names.flatMap((name) => diagnostics(said, name).flatMap(({ line, words }) => (words ? [`${name}, wiersz ${line}: ${words}`] : [])));
+      return told(answer.failed ? "Strona nie powstała: programy się nie kompilują. Popraw błędy, które wskazał kompilator." : `Strona nie powstała: ${answer.error}`, items, located(said, (name) => `${name}.cpp`));
+    }
+    told("Programy zbudowane; moduł się zmniejsza…", refused);
+    const html = await teacherPage(await lightPage(), {
+      title,
+      introduction: introduction.length > 0 ? introduction : [OWN_INTRODUCTION],
+      entries: names.map((name) => [name, traceOf(answer.table, name)]),
+      module: await optimised(answer.module),
+    });
+    const file = fileNameOf(title);
+    saveFile(new Blob([html], { type: "text/html" }), file);
+    told(`Strona zapisana w pliku ${file} (${Math.ceil(html.length / 1024)} KiB). Otwórz go w przeglądarce, aby ją sprawdzić, i wyślij uczniom.`, refused);
+  } catch (e) {
+    told(`Strona nie powstała: ${e?.message ?? e}`);
+  } finally {
+    building = false;
+    buildButton.disabled = $("save").disabled = false;
+  }
+});
+
+// The light page's template, as the page holds it, read once.
+let light = null;
+const lightPage = () => (light ??= JSON.parse($("light-page").textContent));
+
+// The optimiser, started the first time it is needed: its script, gzipped,
+// in the page in base64 (in pieces); ready when it says so.
+let optimiser = null;
+async function startOptimiser() {
+  const text = Array.from(document.querySelectorAll("script[data-optimiser]"), (piece) => piece.textContent).join("");
+  const gzipped = Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+  const script = await new Response(new Response(gzipped).body.pipeThrough(new DecompressionStream("gzip"))).text();
+  const worker = new Worker(URL.createObjectURL(new Blob([script], { type: "text/javascript" })));
+  await new Promise((resolve, reject) => {
+    worker.onmessage = ({ data }) => (data.ready ? resolve() : reject(new Error(data.error)));
+    worker.onerror = (event) => reject(new Error(event.message || "the optimiser did not start"));
+  });
+  return worker;
+}
+async function optimised(module) {
+  const worker = await (optimiser ??= startOptimiser());
+  return new Promise((resolve, reject) => {
+    worker.onmessage = ({ data }) => (data.error ? reject(new Error(data.error)) : resolve(data));
+    worker.onerror = (event) => reject(new Error(event.message || "the optimiser did not start"));
+    worker.postMessage(module, [module.buffer]);
+  });
+}
 
 fromAddress();

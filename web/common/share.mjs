@@ -31,18 +31,21 @@ export async function readAddress(hash) {
   }
 }
 
-async function transformed(bytes, stream) {
+// The bytes `bytes` through a (de)compression stream.
+export async function transformed(bytes, stream) {
   const writer = stream.writable.getWriter();
   writer.write(bytes).catch(() => {}); // (its error is the reader's too)
   writer.close().catch(() => {});
   return new Uint8Array(await new Response(stream.readable).arrayBuffer());
 }
 
-function toBase64Url(bytes) {
+export function toBase64(bytes) {
   let text = "";
   for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-  return btoa(text).replace(/\+/g, "-").replace(/\//g, "_").replace(/=+$/, "");
+  return btoa(text);
 }
+
+const toBase64Url = (bytes) => toBase64(bytes).replace(/\+/g, "-").replace(/\//g, "_").replace(/=+$/, "");
 
 function fromBase64Url(text) {
   if (!/^[A-Za-z0-9_-]*$/.test(text)) throw new Error("not base64url");

@@ -9,8 +9,9 @@
 // (CTest gives it, from the build.)
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { readFileSync } from "node:fs";
-import { resolve } from "node:path";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
 import { engines, launch } from "../tools/browsers.mjs";
 
@@ -19,6 +20,8 @@ if (!EDITOR_PAGE) throw new Error("set EDITOR_PAGE to the built editor's page");
 const pageUrl = pathToFileURL(resolve(EDITOR_PAGE)).href;
 const sidekind = readFileSync(new URL("../../sidekind/main.cpp", import.meta.url), "utf8");
 const changed = sidekind.replace('"Jest to trojkat roznoboczny"', '"Trojkat ma trzy rozne boki"');
+// A teacher's second program, written in the editor.
+const doubled = '// Podwaja liczbę.\n#include <iostream>\n\nint main()\n{\n    int n;\n    std::cout << "Podaj liczbe: ";\n    std::cin >> n;\n    std::cout << 2 * n << "\\n";\n}\n';
 
 // The page's parts, read in the page.
 const byId = (id) => document.getElementById(id).textContent;
@@ -141,6 +144,62 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       assert.equal(await browser.evaluate(() => document.querySelector("#programs li:last-child button").textContent), "powitanie – nowy program");
       assert.equal(await browser.evaluate(() => location.hash), "#powitanie");
       await until("its text", editorText, (got) => got.includes('std::cout << "Witaj!\\n";'));
+      await browser.open(`${pageUrl}#sidekind`);
+    });
+
+    test("a teacher's page: two programs written in the editor, saved as a light page, which runs them step by step with no compiler in it", async (t) => {
+      await browser.open(`${pageUrl}#sidekind`);
+      for (const name of ["witaj", "podwojenie"]) {
+        await browser.click("#new-name");
+        await browser.keys(name);
+        await browser.press("Enter");
+        await until("the new program", byId, (text) => text === name, 180, "program-name");
+      }
+      await pasteProgram(doubled, '    std::cout << 2 * n << "\\n";');
+      // What is saved is what the editor holds, built or not.
+      assert.deepEqual(await browser.evaluate(() => Array.from(document.querySelectorAll("#save-programs input:checked"), (box) => box.value)), ["witaj", "podwojenie"]);
+      await browser.click("#save-title");
+      await browser.press("Control+a");
+      await browser.keys("Zadania na środę");
+      // The file the browser would save, kept in the page instead.
+      await browser.evaluate(() => {
+        const made = URL.createObjectURL;
+        URL.createObjectURL = (blob) => {
+          if (blob.type === "text/html") blob.text().then((text) => (window.savedPage = text));
+          return made(blob);
+        };
+        const click = HTMLAnchorElement.prototype.click;
+        HTMLAnchorElement.prototype.click = function () {
+          if (!this.download.endsWith(".html")) click.call(this);
+        };
+      });
+      const started = Date.now();
+      await browser.click("#save");
+      await until("the page saved", byId, (text) => text.startsWith("Strona zapisana w pliku zadania-na-srode.html"), 240, "save-status");
+      t.diagnostic(`${engine}: the page took ${Date.now() - started} ms`);
+      const saved = await until("the page's text", () => window.savedPage ?? "", (text) => text.length > 0);
+      assert.ok(saved.length <= 262144, `${saved.length} bytes`);
+      assert.doesNotMatch(saved, /data-compiler-file|id="compiler"|id="light-page"|data-optimiser|id="code"/);
+      const folder = mkdtempSync(join(tmpdir(), "teacher-"));
+      try {
+        const file = join(folder, "zadania-na-srode.html");
+        writeFileSync(file, saved);
+        await browser.open(pathToFileURL(file).href);
+        assert.equal(await browser.evaluate(() => document.querySelector("h1").textContent), "Zadania na środę");
+        assert.equal(await browser.evaluate(() => Array.from(document.querySelectorAll("#programs button"), (b) => b.textContent).join("|")), "witaj – Nowy program.|podwojenie – Podwaja liczbę.");
+        await browser.click('#programs button[data-program="podwojenie"]');
+        await until("the prompt", byId, (text) => text === "Podaj liczbe: ", 60, "screen");
+        await browser.type("21");
+        await browser.press("Enter");
+        await until("the answer", byId, (text) => text === "Podaj liczbe: 21\n42\n", 10, "screen");
+        await until("the last step", stepLine, (line) => line === "}");
+        await browser.click("#step-first");
+        await until("the first step", stepLine, (line) => line === '    std::cout << "Podaj liczbe: ";');
+        await browser.click('#programs button[data-program="witaj"]');
+        await until("the other program", byId, (text) => text === "Witaj!\n", 60, "screen");
+      } finally {
+        rmSync(folder, { recursive: true, force: true });
+      }
       await browser.open(`${pageUrl}#sidekind`);
     });
 

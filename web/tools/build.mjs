@@ -21,6 +21,7 @@ import { gzipSync } from "node:zlib";
 import { existsSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
 import esbuild from "esbuild";
 import { MAX_STEPS } from "../common/steps.mjs";
+import { OWN_INTRODUCTION, OWN_TITLE, describedBy, escapeHtml, filled, itemOf, listedIn, ownTemplate, pageWords, programData } from "../common/light-page.mjs";
 import { traceOf } from "./trace/table.mjs";
 
 const args = process.argv.slice(2);
@@ -46,8 +47,7 @@ const read = (file, encoding = "utf8") => readFileSync(file, encoding);
 // runner.mjs, and the page's own, from page.mjs; each with the runtime
 // (runs.mjs, wasi.mjs and the steps), which the page runs too for a short
 // run. The page starts the worker from its text.
-// The packages whose code the scripts hold, by name: { version, licence }.
-const packages = new Map();
+// The packages whose code a script holds, by name: { version, licence }.
 const bundled = (file, format, more = {}) => {
   const { outputFiles, metafile } = esbuild.buildSync({
     ...more,
@@ -63,11 +63,12 @@ const bundled = (file, format, more = {}) => {
     logLevel: "silent",
     metafile: true,
   });
+  const packages = new Map();
   for (const input of Object.keys(metafile.inputs)) {
     const name = /(?:^|\/)node_modules\/((?:@[^/]+\/)?[^/]+)\//.exec(input)?.[1];
     if (name && !packages.has(name)) packages.set(name, packageOf(name));
   }
-  return outputFiles[0].text;
+  return { text: outputFiles[0].text, packages, output: Object.values(metafile.outputs)[0] };
 };
 // A package's version and licence, as it ships them: its LICENSE file, or,
 // for the compiler, which ships none, COMPILER-NOTICES, which the editor's
@@ -80,63 +81,62 @@ function packageOf(name) {
   if (!file) throw new Error(`${folder}: no LICENSE file, and its code is in the page's scripts`);
   return { version, licence: read(`${folder}/${file}`).trim() };
 }
-const runner = bundled("runner", "iife");
-const script = bundled(editor ? "editor" : "page", "esm");
+const worker = bundled("runner", "iife");
+const runner = worker.text;
+// The page's script: the light page's (page.mjs), or the editor's
+// (editor.mjs, which runs page.mjs too); each with the packages of every
+// script the page holds.
+const withPackages = (bundle, ...others) => ({ text: bundle.text, packages: new Map([bundle, ...others].flatMap((b) => (b ? [...b.packages] : []))) });
+const light = withPackages(bundled("page", "esm"), worker);
 // The editor's compiler: its script, where the compiler's URLs, which it
 // takes from where its module is, are but names (compiler-files.mjs
 // answers them from the page), and the trace's runtime is text; then the
-// compiler's files, each gzipped as any system gzips it.
-const compilerScript =
+// compiler's files, each gzipped as any system gzips it. And the
+// optimiser (binaryen's wasm-opt), with which the editor makes a teacher's
+// page as small as the teacher's command makes it.
+const compiler =
   editor &&
   bundled("compiler", "iife", {
     define: { "import.meta.url": '"https://compiler.invalid/"' },
     loader: { ".cpp": "text" },
     external: ["node:*"], // (what the compiler imports under Node.js only)
   });
+// The optimiser waits for binaryen to be ready, at its top level, which only
+// a module may do, and a browser starts no module worker from a file:// page's
+// blob: so its module, which imports and exports nothing, is run as an
+// async function's body, in a classic worker.
+const optimiser =
+  editor &&
+  (({ text, packages, output }) => {
+    if (output.exports.length > 0 || output.imports.some(({ kind }) => kind !== "dynamic-import"))
+      throw new Error("the optimiser's module imports or exports: it cannot run as a function");
+    return { text: `(async()=>{"use strict";${text}})().catch((e)=>self.postMessage({error:String(e)}));`, packages };
+  })(bundled("optimiser", "esm", { define: { "import.meta.url": '"https://optimiser.invalid/"' }, external: ["node:*"] }));
+const script = editor ? withPackages(bundled("editor", "esm"), worker, compiler, optimiser) : light;
 const COMPILER_FILES = ["llvm.core.wasm", "llvm.core2.wasm", "llvm.core3.wasm", "llvm.core4.wasm", "llvm-resources.tar"];
 // In pieces of 64 KiB, each an element of its own: WebKit adds each part of
 // an element's text that it reads to what it has read, copying the whole
 // (a file of 27 MB in one element took it over two minutes to open).
 const PIECE = 65536;
 const pieces = (text) => Array.from({ length: Math.ceil(text.length / PIECE) }, (_, i) => text.slice(i * PIECE, (i + 1) * PIECE));
-const gzipped = (file) => {
-  const bytes = gzipSync(readFileSync(file), { level: 9 });
+const gzipped = (contents) => {
+  const bytes = gzipSync(contents, { level: 9 });
   bytes[9] = 0xff;
   return bytes;
 };
 const style = read("web/browser/page.css");
 
-// The module in base64, compiled when the first program opens; each
-// program's source and variables in an element of its own, read when it is
-// opened.
 const table = JSON.parse(read(traceTable));
 const entry = (name) => traceOf(table, name);
 // In a script element, "</script" would end it, and "<!--" may hide its end.
-for (const [name, text] of [["the worker's script", runner], ["the page's script", script], ["the compiler's script", compilerScript || ""]])
+for (const [name, text] of [
+  ["the worker's script", runner],
+  ["the page's script", script.text],
+  ["the light page's script", light.text],
+  ["the compiler's script", compiler ? compiler.text : ""],
+  ["the optimiser's script", optimiser ? optimiser.text : ""],
+])
   if (/<\/script|<!--/i.test(text)) throw new Error(`${name} holds </script or <!--`);
-// Our programs run straight through, so a short run of them may go on the
-// page itself (client.mjs); a teacher's may loop without end, so all its
-// runs go to the worker, which the page can stop.
-const dataOf = (listed) => [
-  `<script type="application/octet-stream" id="module"${own ? "" : " data-short-runs"}>${read(module, null).toString("base64")}</script>`,
-  `<script type="text/plain" id="runner">${runner}</script>`,
-  ...(editor
-    ? [
-        `<script type="text/plain" id="compiler">${compilerScript}</script>`,
-        ...COMPILER_FILES.flatMap((file) =>
-          pieces(gzipped(`web/node_modules/@yowasp/clang/gen/${file}`).toString("base64")).map(
-            (piece) => `<script type="application/octet-stream" data-compiler-file="${file}">${piece}</script>`,
-          ),
-        ),
-      ]
-    : []),
-  ...listed.map((name) => {
-    const { source, variables, functions, lines, sites } = entry(name);
-    // In a script element only "</script" would end it; "<" is escaped anyway.
-    const json = JSON.stringify({ source, variables, functions, lines, ...(sites && { sites }) }).replace(/</g, "\\u003c");
-    return `<script type="application/json" data-program="${name}">${json}</script>`;
-  }),
-];
 
 // The page's own icon, inline, so no browser asks a server for one: a
 // prompt, in the colours of the program's screen.
@@ -144,40 +144,42 @@ const icon =
   '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><rect width="16" height="16" rx="3" fill="#1b1b1b"/>' +
   '<path d="M4 5l3 3-3 3M8.5 11.5H12" fill="none" stroke="#ffd866" stroke-width="1.6" stroke-linecap="round" stroke-linejoin="round"/></svg>';
 
-// Nothing runs or loads but the page's own script, style and icon, its
-// worker, and the programs it compiles.
-const hash = (text) => `'sha256-${createHash("sha256").update(text).digest("base64")}'`;
-const csp = [
-  "default-src 'none'",
-  `script-src ${hash(script)} 'wasm-unsafe-eval'`,
-  // The editor (CodeMirror) writes its style into an element of its own,
-  // with the nonce that this policy gives (one made from the page's script,
-  // so the same page has the same), and sets style attributes as it draws.
-  editor ? `style-src ${hash(style)} 'nonce-${createHash("sha256").update(`style ${script}`).digest("base64url").slice(0, 22)}'` : `style-src ${hash(style)}`,
-  ...(editor ? ["style-src-attr 'unsafe-inline'"] : []),
-  "img-src data:",
-  "worker-src blob:", // the worker that runs the programs, from its code in the page
-  "base-uri 'none'",
-  "form-action 'none'",
-].join("; ");
-
-const escapeHtml = (text) => text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
-const fill = {
-  "@CSP@": csp,
-  "@VERSION@": version && ` ${version}`, // (none named: "")
-  "@ICON@": `data:image/svg+xml,${encodeURIComponent(icon)}`,
-  "@STYLE@": style,
-  "@SCRIPT@": script,
-  "@LICENSE@": escapeHtml(read("LICENSE")),
-  "@NOTICES@": [
-    notices && noticesOf("Biblioteki w programach i ich licencje", "Programy na tej stronie zawierają kod bibliotek innych projektów. Oto ich lista", read(notices)),
-    packages.size > 0 && noticesOf("Biblioteki edytora i ich licencje", "Edytor na tej stronie zawiera kod bibliotek innych projektów. Oto ich lista", scriptNotices()),
-    editor && noticesOf("Kompilator i jego licencje", "Kompilator C++ na tej stronie (LLVM i Clang) to dzieło innych projektów. Oto jego części", read("web/COMPILER-NOTICES")),
-  ]
-    .filter(Boolean)
-    .join("\n"),
-  "@MAX_STEPS@": String(MAX_STEPS),
-};
+// What fills a page's template but its programs: the light page's, or,
+// with `editor`, the editor's.
+function fillOf({ text, packages }, editor) {
+  // Nothing runs or loads but the page's own script, style and icon, its
+  // workers, and the programs it compiles.
+  const hash = (text) => `'sha256-${createHash("sha256").update(text).digest("base64")}'`;
+  const csp = [
+    "default-src 'none'",
+    `script-src ${hash(text)} 'wasm-unsafe-eval'`,
+    // The editor (CodeMirror) writes its style into an element of its own,
+    // with the nonce that this policy gives (one made from the page's script,
+    // so the same page has the same), and sets style attributes as it draws.
+    editor ? `style-src ${hash(style)} 'nonce-${createHash("sha256").update(`style ${text}`).digest("base64url").slice(0, 22)}'` : `style-src ${hash(style)}`,
+    ...(editor ? ["style-src-attr 'unsafe-inline'"] : []),
+    "img-src data:",
+    "worker-src blob:", // the worker that runs the programs, from its code in the page
+    "base-uri 'none'",
+    "form-action 'none'",
+  ].join("; ");
+  return {
+    "@CSP@": csp,
+    "@VERSION@": version && ` ${version}`, // (none named: "")
+    "@ICON@": `data:image/svg+xml,${encodeURIComponent(icon)}`,
+    "@STYLE@": style,
+    "@SCRIPT@": text,
+    "@LICENSE@": escapeHtml(read("LICENSE")),
+    "@NOTICES@": [
+      notices && noticesOf("Biblioteki w programach i ich licencje", "Programy na tej stronie zawierają kod bibliotek innych projektów. Oto ich lista", read(notices)),
+      packages.size > 0 && noticesOf("Biblioteki edytora i ich licencje", "Edytor na tej stronie zawiera kod bibliotek innych projektów. Oto ich lista", scriptNotices(packages)),
+      editor && noticesOf("Kompilator i jego licencje", "Kompilator C++ na tej stronie (LLVM i Clang) to dzieło innych projektów. Oto jego części", read("web/COMPILER-NOTICES")),
+    ]
+      .filter(Boolean)
+      .join("\n"),
+    "@MAX_STEPS@": String(MAX_STEPS),
+  };
+}
 // A footer's part: notices, in English, as the projects wrote them.
 function noticesOf(summary, what, text) {
   return (
@@ -188,7 +190,7 @@ function noticesOf(summary, what, text) {
 }
 // The scripts' packages, each licence once, with the packages that ship
 // it, in the order of their names.
-function scriptNotices() {
+function scriptNotices(packages) {
   const byText = new Map();
   for (const [name, { version, licence }] of [...packages].sort(([a], [b]) => (a < b ? -1 : 1))) {
     if (licence === null) continue; // (the compiler's: COMPILER-NOTICES)
@@ -202,41 +204,26 @@ function scriptNotices() {
   ].join("\n\n");
 }
 
-// A page of one's own without a page.txt says this of its programs.
-const OWN_INTRODUCTION =
-  "Programy w C++ do uruchomienia tutaj, w przeglądarce, i do obejrzenia krok po kroku: wiersz po wierszu, " +
-  "z wartościami zmiennych. Nic nie trzeba instalować, nic nie jest nigdzie wysyłane, a strona działa także bez internetu.";
+// The template, with the editor's parts or without.
+const withEditor = (keep) =>
+  read("web/browser/page.html").replace(/<(section|form|p|li)\b[^>]* data-editor>.*?<\/\1>\n/gs, (part) => (keep ? part.replace(" data-editor>", ">") : ""));
 // The list of programs, each with the words page.html has for it; or, for
 // programs of one's own, the words of the first comment of each, and no
 // words of ours.
-let template = read("web/browser/page.html").replace(/<(section|form|p|li)\b[^>]* data-editor>.*?<\/\1>\n/gs, (part) =>
-  editor ? part.replace(" data-editor>", ">") : "",
-);
+let template = withEditor(editor);
 let items;
 if (own) {
   items = new Map(
     programs.map((name) => {
-      const words = /^\s*(?:\/\/|\/\*+)[ \t]*([^\n]*?)[ \t]*(?:\*\/|$)/m.exec(entry(name).source)?.[1];
-      if (!words)
-        throw new Error(`${own}/${name}/main.cpp: no comment to describe it by: begin it with one, as // Czy liczba jest parzysta.`);
-      return [name, `<li><button type="button" data-program="${name}"><code>${name}</code> – ${escapeHtml(words)}</button></li>\n`];
+      const words = describedBy(entry(name).source);
+      if (!words) throw new Error(`${own}/${name}/main.cpp: no comment to describe it by: begin it with one, as // Czy liczba jest parzysta.`);
+      return [name, itemOf(name, words)];
     }),
   );
   const page = `${own}/page.txt`;
-  const [title, ...introduction] = existsSync(page)
-    ? read(page)
-        .trim()
-        .split(/\n\s*\n|(?<=^[^\n]*)\n/)
-        .map((text) => text.replace(/\s+/g, " ").trim())
-    : ["Programy krok po kroku", OWN_INTRODUCTION];
+  const [title, ...introduction] = existsSync(page) ? pageWords(read(page)) : [OWN_TITLE, OWN_INTRODUCTION];
   if (!title) throw new Error(`${page}: no title: its first line is the page's title`);
-  template = template
-    .replace(/<(span|div) data-ours>.*?<\/\1>/gs, "")
-    .replace(/<(span|div) data-own>(.*?)<\/\1>/gs, "$2")
-    .replace(/<title>[^<]*<\/title>/, () => `<title>${escapeHtml(title)}</title>`)
-    .replace(/<h1>[^<]*<\/h1>/, () => `<h1>${escapeHtml(title)}</h1>`)
-    .replace(/(<\/h1>\n)<p>.*<\/p>\n/, (_, end) => end + introduction.map((text) => `<p>${escapeHtml(text)}</p>\n`).join(""))
-    .replace(/(<meta name="description" content=")[^"]*/, (_, start) => start + escapeHtml(introduction[0] ?? title).replace(/"/g, "&quot;"));
+  template = ownTemplate(template, title, introduction);
 } else {
   template = template.replace(/<(span|div) data-ours>(.*?)<\/\1>/gs, "$2").replace(/<(span|div) data-own>.*?<\/\1>/gs, "");
   items = new Map(
@@ -249,10 +236,28 @@ if (own) {
 }
 // Ours in the order page.html lists them; one's own as the folder sorts them.
 const listed = own ? programs : Array.from(items.keys());
-template = template.replace(/(<ul id="programs">\n)(?:<li>.*\n)*/, (_, start) => start + listed.map((name) => items.get(name)).join(""));
-fill["@PROGRAMS@"] = dataOf(listed).join("\n");
-const html = template.replace(/@[A-Z_]+@/g, (key) => {
-  if (!(key in fill)) throw new Error(`web/browser/page.html: unknown ${key}`);
-  return fill[key];
-});
+template = listedIn(
+  template,
+  listed.map((name) => items.get(name)),
+);
+// The module in base64, and each program's source and variables.
+const data = programData({ module: read(module, null).toString("base64"), runner, entries: listed.map((name) => [name, entry(name)]), shortRuns: !own });
+// The editor's page also holds the compiler and the optimiser, the
+// scripts the page starts each as a worker; and the light page's
+// template, filled but for its programs, with the worker's script, from
+// which it makes a teacher's page (web/common/light-page.mjs).
+const editorData = editor
+  ? [
+      `<script type="text/plain" id="compiler">${compiler.text}</script>`,
+      ...COMPILER_FILES.flatMap((file) =>
+        pieces(gzipped(readFileSync(`web/node_modules/@yowasp/clang/gen/${file}`)).toString("base64")).map(
+          (piece) => `<script type="application/octet-stream" data-compiler-file="${file}">${piece}</script>`,
+        ),
+      ),
+      // (Gzipped too: binaryen's is 15 MB of text.)
+      ...pieces(gzipped(Buffer.from(optimiser.text)).toString("base64")).map((piece) => `<script type="application/octet-stream" data-optimiser>${piece}</script>`),
+      `<script type="application/json" id="light-page">${JSON.stringify({ template: withEditor(false), fill: fillOf(light, false), runner }).replace(/</g, "\\u003c")}</script>`,
+    ]
+  : [];
+const html = filled(template, { ...fillOf(script, editor), "@PROGRAMS@": [data, ...editorData].join("\n") });
 writeFileSync(out, html);
