@@ -335,7 +335,7 @@ $("save-form").addEventListener("submit", async (event) => {
     });
     const file = fileNameOf(title);
     saveFile(new Blob([html], { type: "text/html" }), file);
-    told(`Strona zapisana w pliku ${file} (${Math.ceil(html.length / 1024)} KiB). Otwórz go w przeglądarce, aby ją sprawdzić, i wyślij uczniom.`, refused);
+    told(`Strona zapisana w pliku ${file} (${Math.ceil(new Blob([html]).size / 1024)} KiB). Otwórz go w przeglądarce, aby ją sprawdzić, i wyślij uczniom.`, refused);
   } catch (e) {
     told(`Strona nie powstała: ${e?.message ?? e}`);
   } finally {
