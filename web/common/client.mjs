@@ -29,7 +29,9 @@ export class Stopped extends Error {
 // once. Only with `short` may a short run go on the page itself (a program
 // whose runs are all short: one whose loop never ends would hold the page).
 // `timer(f, ms)` calls f after ms ms and returns a function that cancels it;
-// a run of the worker is given `limit` ms.
+// a run of the worker is given `limit` ms, from when the worker has the
+// module compiled (a new worker compiling a large module, built in the
+// page, has taken WebKit more than a run's time).
 // Returns run(d, burst, trace), which resolves to a run's answer
 // (runOnce's, runs.mjs) on dialogue d (dialogue.mjs), and rejects when the
 // program cannot run (with a Stopped when its run was stopped); and stop(),
@@ -39,17 +41,22 @@ export function client({ start, module, short = true, limit = LIMITS.time + 3000
   let worker = null;
   let broken = null; // why the worker stopped, if it did: no run can go then
   let local = null; // the compiled module, sent back: { module, next }
+  let compiled = false; // whether the worker has said it has compiled the module
   const answers = new Map(); // run number: its answer's resolve and reject, and the timer's cancel
   const sent = new Map(); // a dialogue's name: its generation and how many of its pieces the worker has
   let runs = 0;
+
+  // A run's time, counted from now.
+  const timed = () => timer(() => stop("time"), limit);
 
   function stop(why) {
     if (!worker) return;
     worker.terminate();
     worker = null;
+    compiled = false;
     sent.clear();
     for (const { reject, cancel } of answers.values()) {
-      cancel();
+      cancel?.();
       reject(new Stopped(why));
     }
     answers.clear();
@@ -62,11 +69,13 @@ export function client({ start, module, short = true, limit = LIMITS.time + 3000
       worker.onmessage = ({ data }) => {
         if (data.compiled !== undefined) {
           if (data.compiled) local = { module: data.compiled, next: ahead(data.compiled) };
+          compiled = true;
+          for (const asked of answers.values()) asked.cancel ??= timed();
           return;
         }
         const { resolve, reject, cancel } = answers.get(data.run);
         answers.delete(data.run);
-        cancel();
+        cancel?.();
         if (data.error) reject(new Error(data.error));
         else resolve(data);
       };
@@ -74,7 +83,7 @@ export function client({ start, module, short = true, limit = LIMITS.time + 3000
         event.preventDefault?.();
         broken = event.message || "the worker stopped";
         for (const { reject, cancel } of answers.values()) {
-          cancel();
+          cancel?.();
           reject(new Error(broken));
         }
         answers.clear();
@@ -83,7 +92,7 @@ export function client({ start, module, short = true, limit = LIMITS.time + 3000
     }
     const run = ++runs;
     worker.postMessage({ run, ...message }, transfer);
-    return new Promise((resolve, reject) => answers.set(run, { resolve, reject, cancel: timer(() => stop("time"), limit) }));
+    return new Promise((resolve, reject) => answers.set(run, { resolve, reject, cancel: compiled ? timed() : null }));
   }
 
   return {

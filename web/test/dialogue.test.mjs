@@ -333,7 +333,7 @@ function fakeWorker() {
 // No run of a fake worker runs long.
 const noTimer = () => () => {};
 
-test("the worker client: a stop ends the worker and its runs, the next worker gets every piece anew; a run past its time is stopped", async () => {
+test("the worker client: a stop ends the worker and its runs, the next worker gets every piece anew; a run past its time, counted from the module compiled, is stopped", async () => {
   const workers = [];
   const timers = [];
   const timer = (f, ms) => {
@@ -344,6 +344,8 @@ test("the worker client: a stop ends the worker and its runs, the next worker ge
   const runs = client({ start: () => workers[workers.push(fakeWorker()) - 1], module: () => "MODULE", timer, limit: 1234 });
   const [a, b] = [session("1\n", "2\n"), named("evenum", "x\n")];
   const running = [runs.run(a, true, []), runs.run(b, true, [])];
+  assert.deepEqual(timers, []); // (the module is not yet compiled)
+  workers[0].answer({ compiled: null });
   assert.deepEqual(timers.map(({ ms }) => ms), [1234, 1234]);
   runs.stop();
   assert.equal(workers[0].ended, true);
@@ -354,18 +356,24 @@ test("the worker client: a stop ends the worker and its runs, the next worker ge
   assert.equal(workers.length, 2);
   assert.deepEqual(workers[1].sent[0], { module: "MODULE" });
   assert.deepEqual(Array.from(workers[1].sent[1].ends), [2, 4, 6]); // all three pieces
+  workers[1].answer({ compiled: null });
   timers.at(-1).f(); // its time is up
   assert.equal(workers[1].ended, true);
   await assert.rejects(again, (e) => e.stopped === "time");
   // An answer in time cancels its timer.
   const third = runs.run(typed(a, "3\n").dialogue, true, []);
-  workers[2].answer({ run: workers[2].sent[1].run, events: [], exitStatus: 0 });
-  await third;
-  assert.equal(timers.at(-1).cancelled, true);
+  workers[2].answer({ compiled: null });
+  const fourth = runs.run(typed(a, "4\n").dialogue, true, []); // its time counted at once
+  assert.equal(timers.length, 5);
+  for (const message of workers[2].sent.slice(1)) workers[2].answer({ run: message.run, events: [], exitStatus: 0 });
+  await Promise.all([third, fourth]);
+  assert.ok(timers.slice(-2).every(({ cancelled }) => cancelled));
   // By default, a run has longer than the worker gives it before it stops
   // the run itself, so that the screen and steps so far come back.
-  const byDefault = client({ start: () => fakeWorker(), module: () => "", timer });
+  const worker = fakeWorker();
+  const byDefault = client({ start: () => worker, module: () => "", timer });
   byDefault.run(session("1\n"), true, []);
+  worker.answer({ compiled: null });
   assert.ok(timers.at(-1).ms > LIMITS.time, timers.at(-1).ms);
 });
 
