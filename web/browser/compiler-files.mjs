@@ -4,6 +4,8 @@
 // the page gave (`give`), by the name its URL ends in. The
 // worker fetches nothing else, and nothing from a network. Imported before
 // the compiler, which takes its fetch when it loads.
+import { fromBase64 } from "../common/share.mjs";
+
 const files = new Map();
 let given = null;
 const ready = new Promise((resolve) => (given = resolve));
@@ -11,7 +13,7 @@ const ready = new Promise((resolve) => (given = resolve));
 // The files, by name: each gzipped, in base64, as the page holds them
 // (decoded here, so the page does not wait for it).
 export function give(byName) {
-  for (const [name, text] of Object.entries(byName)) files.set(name, Uint8Array.from(atob(text), (c) => c.charCodeAt(0)));
+  for (const [name, text] of Object.entries(byName)) files.set(name, fromBase64(text));
   given();
 }
 

@@ -6,13 +6,15 @@
 // starts it from its code in the page.
 //
 // Messages from the page:
-//   { files }: the compiler's files, by name, each gzipped, in base64;
-//     made ready at once, in the background, with its progress told as
-//     { loading: fraction } and { ready: true } (or { ready: false, error }).
-//     A build asked for before waits for them.
+//   { pieces }: pieces of the compiler's files, each [its file's name,
+//     the piece], in order, the files gzipped, in base64;
+//   { files: true, runtime }: that was all of them; and the trace's runtime
+//     compiled by the same compiler (its object, in base64), which the page
+//     holds. The compiler is then made ready, in the background, with its
+//     progress told as { loading: fraction } and { ready: true } (or
+//     { ready: false, error }). A build asked for before waits for it.
 //   { prepare, name, source }: made ready ahead for a build of `source`: the
-//     headers it includes first compiled, and the trace's runtime. No
-//     answer.
+//     headers it includes first compiled. No answer.
 //   { build, name, source }: the program `name` built from `source` (its
 //     main.cpp). The answer, tagged with `build`: { module, table, refused,
 //     said }, the traced module's bytes, its trace table, the variables the
@@ -24,63 +26,78 @@
 //     is, tagged with `page`.
 // Each is done after the one before has ended, in the order they came.
 import { give } from "./compiler-files.mjs";
+import { fromBase64 } from "../common/share.mjs";
 import { runClang } from "@yowasp/clang";
-import { NotCompiled, compiledRuntime, leadingIncludes, precompiled, tracedModule } from "../tools/trace/compile.mjs";
+import { NotCompiled, leadingIncludes, precompiled, tracedModule } from "../tools/trace/compile.mjs";
 import runtime from "../tools/trace/runtime.cpp";
 
 // The compiler made ready, once; the headers each program includes first,
-// compiled ahead, by the list of them (a build that finds them ready takes
-// a fraction of the time); and the build's own units, compiled once.
-let loaded = null;
+// compiled ahead, by the list of them (null where they failed), and the
+// build's own units, compiled once: a build that finds them takes a
+// fraction of the time.
+// Told in whole percents: the compiler reads its files in many chunks.
+let told = -1;
+const fetchProgress = ({ totalLength, doneLength }) => {
+  const percent = Math.floor((100 * doneLength) / totalLength);
+  if (percent !== told) self.postMessage({ loading: (told = percent) / 100 });
+};
+const parts = {};
+let given = null;
+const loaded = new Promise((resolve) => (given = resolve)).then(() => runClang(null, {}, { fetchProgress }));
+loaded.then(
+  () => self.postMessage({ ready: true }),
+  (e) => self.postMessage({ ready: false, error: String(e) }),
+);
 const headers = new Map();
 const cache = new Map();
-function prelude(source) {
+
+// The compiler's work, one piece at a time, in the order asked for: the
+// headers of a program just opened are compiled ahead before a build of
+// it, which then takes a fraction of the time. (A build let go first, the
+// headers compiled after it, held each next build up for as long as they
+// took, 5 s in Chromium and up to 30 s in WebKit; so only the first build
+// of a page just opened waits for them.)
+let queue = Promise.resolve();
+const todo = (job) => (queue = queue.then(job).catch(() => {}));
+
+// Made ahead for a build of `source`: the headers it includes first (the
+// runtime comes compiled with the compiler's files).
+const asked = new Set();
+function prepare(source) {
   const names = leadingIncludes(source);
   const key = names.join(" ");
-  // (Without it, a build reads the headers itself.)
-  if (!headers.has(key)) headers.set(key, loaded.then(() => precompiled(names)).catch(() => null));
-  return headers.get(key);
+  if (asked.has(key)) return;
+  asked.add(key);
+  todo(() => loaded.then(() => precompiled(names).then((pch) => headers.set(key, pch), () => headers.set(key, null))));
 }
 
-// The compiler's work, one piece at a time: a build does not begin while
-// headers are still being compiled for the next.
-let queue = Promise.resolve();
-const inTurn = (work) => (queue = queue.then(work, work));
-
 self.onmessage = ({ data }) => {
-  if (data.files) {
-    give(data.files);
-    // Told in whole percents: the compiler reads its files in many chunks.
-    let told = -1;
-    const fetchProgress = ({ totalLength, doneLength }) => {
-      const percent = Math.floor((100 * doneLength) / totalLength);
-      if (percent !== told) self.postMessage({ loading: (told = percent) / 100 });
-    };
-    loaded = runClang(null, {}, { fetchProgress });
-    return loaded.then(
-      () => self.postMessage({ ready: true }),
-      (e) => self.postMessage({ ready: false, error: String(e) }),
-    );
+  if (data.pieces) {
+    for (const [name, piece] of data.pieces) (parts[name] ??= []).push(piece);
+    return;
   }
-  if (data.prepare)
-    return inTurn(async () => {
-      await prelude(data.source);
-      await loaded.then(() => compiledRuntime(runtime, cache)).catch(() => {});
-    });
+  if (data.files) {
+    give(Object.fromEntries(Object.entries(parts).map(([name, pieces]) => [name, pieces.join("")])));
+    cache.set(runtime, fromBase64(data.runtime));
+    return given();
+  }
+  if (data.prepare) return prepare(data.source);
   const tag = data.page ? { page: data.page } : { build: data.build };
   const names = data.names ?? [data.name];
   const sources = data.sources ?? { [data.name]: data.source };
-  return inTurn(async () => {
+  todo(async () => {
     let said = "";
     try {
       await loaded;
       // (Headers compiled ahead serve the programs that include them first.)
-      const pch = await prelude(sources[names[0]]);
+      const pch = headers.get(leadingIncludes(sources[names[0]]).join(" ")) ?? null;
       const { module, table, refused } = await tracedModule(names, sources, runtime, (text) => (said += text), { pch, cache });
       self.postMessage({ ...tag, module, table, refused, said }, [module.buffer]);
     } catch (e) {
       if (e instanceof NotCompiled) self.postMessage({ ...tag, failed: true, said });
       else self.postMessage({ ...tag, error: String(e), said });
     }
+    // The next build of it faster.
+    prepare(sources[names[0]]);
   });
 };

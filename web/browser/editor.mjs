@@ -18,7 +18,7 @@ import { setDiagnostics } from "@codemirror/lint";
 import { built, onOpen, typeText, typedText } from "./page.mjs";
 import { diagnostics, located } from "../common/compiler-words.mjs";
 import { isProgramName } from "../common/program-name.mjs";
-import { readAddress, sharedAddress } from "../common/share.mjs";
+import { fromBase64, readAddress, sharedAddress } from "../common/share.mjs";
 import { OWN_INTRODUCTION, describedBy, fileNameOf, paragraphs, teacherPage } from "../common/light-page.mjs";
 import { traceOf } from "../tools/trace/table.mjs";
 
@@ -94,14 +94,17 @@ function setText(text) {
 
 // The compiler, started at once, in the background: its files, gzipped, in
 // the page in base64 (in pieces, web/tools/build.mjs), decoded in the
-// worker.
+// worker. They go to it 2 MiB at a time, a task each: copied all at once
+// (36 MB), they held the page for a tenth of a second.
 const compiler = new Worker(URL.createObjectURL(new Blob([$("compiler").textContent], { type: "text/javascript" })));
-const files = {};
-for (const piece of document.querySelectorAll("script[data-compiler-file]")) {
-  const name = piece.dataset.compilerFile;
-  (files[name] ??= []).push(piece.textContent);
-}
-compiler.postMessage({ files: Object.fromEntries(Object.entries(files).map(([name, parts]) => [name, parts.join("")])) });
+(async () => {
+  const pieces = Array.from(document.querySelectorAll("script[data-compiler-file]"));
+  for (let at = 0; at < pieces.length; at += 32) {
+    compiler.postMessage({ pieces: pieces.slice(at, at + 32).map((piece) => [piece.dataset.compilerFile, piece.textContent]) });
+    await new Promise((resolve) => setTimeout(resolve));
+  }
+  compiler.postMessage({ files: true, runtime: $("runtime-object").textContent });
+})();
 let ready = false;
 let builds = 0;
 const waiting = new Map(); // a build's number: its resolve
@@ -353,7 +356,7 @@ const lightPage = () => (light ??= JSON.parse($("light-page").textContent));
 let optimiser = null;
 async function startOptimiser() {
   const text = Array.from(document.querySelectorAll("script[data-optimiser]"), (piece) => piece.textContent).join("");
-  const gzipped = Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+  const gzipped = fromBase64(text);
   const script = await new Response(new Response(gzipped).body.pipeThrough(new DecompressionStream("gzip"))).text();
   const worker = new Worker(URL.createObjectURL(new Blob([script], { type: "text/javascript" })));
   await new Promise((resolve, reject) => {

@@ -16,6 +16,7 @@
 //     piece `endAt`, if not null. The answer, tagged with `run`, is
 //     runOnce's (runs.mjs), or { error }.
 import { Pieces, ahead, runOnce } from "../common/runs.mjs";
+import { fromBase64 } from "../common/share.mjs";
 
 let compiled = null;
 let next = null; // a fresh instance, made while the page waits for the next run
@@ -25,7 +26,7 @@ self.onmessage = async ({ data }) => {
   if (data.module !== undefined) {
     compiled = (async () => {
       if (typeof data.module !== "string") return WebAssembly.compile(data.module);
-      const gzipped = Uint8Array.from(atob(data.module), (c) => c.charCodeAt(0));
+      const gzipped = fromBase64(data.module);
       // (A Blob's stream here fails in WebKit's workers: a Response's serves.)
       const stream = new Response(gzipped).body.pipeThrough(new DecompressionStream("gzip"));
       return WebAssembly.compile(await new Response(stream).arrayBuffer());

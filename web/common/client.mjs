@@ -68,7 +68,8 @@ export function client({ start, module, short = true, limit = LIMITS.time + 3000
       worker = start();
       worker.onmessage = ({ data }) => {
         if (data.compiled !== undefined) {
-          if (data.compiled) local = { module: data.compiled, next: ahead(data.compiled) };
+          // (Kept only where a run may go on the page.)
+          if (data.compiled && short) local = { module: data.compiled, next: ahead(data.compiled) };
           compiled = true;
           for (const asked of answers.values()) asked.cancel ??= timed();
           return;

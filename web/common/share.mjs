@@ -39,6 +39,17 @@ export async function transformed(bytes, stream) {
   return new Uint8Array(await new Response(stream.readable).arrayBuffer());
 }
 
+// Bytes from base64 and back. (Uint8Array.from(atob(text), f) first makes
+// an array of every character: for the compiler's 27 MB, 2.8 s in
+// Chromium and 4.4 s in Firefox, and hundreds of MB more at its peak; a
+// loop takes a tenth of it.)
+export function fromBase64(text) {
+  const binary = atob(text);
+  const bytes = new Uint8Array(binary.length);
+  for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+  return bytes;
+}
+
 export function toBase64(bytes) {
   let text = "";
   for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
@@ -49,5 +60,5 @@ const toBase64Url = (bytes) => toBase64(bytes).replace(/\+/g, "-").replace(/\//g
 
 function fromBase64Url(text) {
   if (!/^[A-Za-z0-9_-]*$/.test(text)) throw new Error("not base64url");
-  return Uint8Array.from(atob(text.replace(/-/g, "+").replace(/_/g, "/")), (c) => c.charCodeAt(0));
+  return fromBase64(text.replace(/-/g, "+").replace(/_/g, "/"));
 }

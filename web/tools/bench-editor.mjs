@@ -2,7 +2,7 @@
 // virtual display) as a learner opens it, in Chromium, Firefox and WebKit,
 // beside the machine's own compiler:
 //
-//   node web/tools/bench-editor.mjs <editor.html> [builds]
+//   [ENGINES=chromium,firefox,webkit] node web/tools/bench-editor.mjs <editor.html> [builds]
 //
 // - the page usable at once: from navigation to sidekind's first prompt;
 // - the compiler ready in the background: from navigation to the status
@@ -12,8 +12,9 @@
 // - each next build of a changed text (5 by default): the median and the
 //   worst;
 // - the longest the page stays frozen (the longest gap between the ticks
-//   of a 20 ms timer in the page) from the first prompt till the last
-//   build ran, while keys are typed into the editor;
+//   of a 20 ms timer in the page) while the compiler loads, from the first
+//   prompt till it is ready; and while the next builds go, keys typed into
+//   the editor meanwhile;
 // - the tab's memory: the largest peak resident size (VmHWM, Linux's
 //   /proc) of the browser's processes that hold pages and their workers;
 // - the native compiler (clang++, or c++) building the same program, with
@@ -57,6 +58,17 @@ function peakMemory(engine) {
   return peak;
 }
 
+// A 20 ms timer's ticks, in the page; and the longest gap between two.
+function ticking() {
+  window.ticks = [performance.now()];
+  window.ticker = setInterval(() => window.ticks.push(performance.now()), 20);
+  return true;
+}
+function longestGap() {
+  clearInterval(window.ticker);
+  return Math.max(...window.ticks.slice(1).map((tick, i) => tick - window.ticks[i]));
+}
+
 async function measure(engine) {
   const tab = await launch(engine, { headful: true });
   try {
@@ -74,16 +86,13 @@ async function measure(engine) {
     await tab.open("about:blank");
     await tab.open(url);
     const usable = await until("the first prompt", prompted);
+    await tab.evaluate(ticking);
     const ready = await until("the compiler", () => document.getElementById("build-status").textContent === "Kompilator jest gotowy." && performance.now());
+    const loading = await tab.evaluate(longestGap);
     // Opened afresh, „Uruchom” pressed at once; then builds of a changed text.
     await tab.open("about:blank");
     await tab.open(url);
     await until("the first prompt", prompted);
-    await tab.evaluate(() => {
-      window.ticks = [performance.now()];
-      window.ticker = setInterval(() => window.ticks.push(performance.now()), 20);
-      return true;
-    });
     const times = [];
     for (let i = 0; i <= builds; i++) {
       // From the click to the status saying the program built runs.
@@ -112,13 +121,11 @@ async function measure(engine) {
       await tab.press("Control+End");
       await tab.keys(`// ${i}\n`);
       times.push(await until("the build", () => window.built));
+      if (i === 0) await tab.evaluate(ticking);
       await sleep(300);
     }
-    const frozen = await tab.evaluate(() => {
-      clearInterval(window.ticker);
-      return Math.max(...window.ticks.slice(1).map((tick, i) => tick - window.ticks[i]));
-    });
-    return { usable, ready, first: times[0], next: times.slice(1), frozen, memory: peakMemory(engine) };
+    const frozen = await tab.evaluate(longestGap);
+    return { usable, ready, first: times[0], next: times.slice(1), loading, frozen, memory: peakMemory(engine) };
   } finally {
     await tab.close();
   }
@@ -143,13 +150,14 @@ function native() {
 }
 
 if (!existsSync(pagePath)) throw new Error(`${pagePath}: no such file`);
-for (const engine of engines) {
-  const { usable, ready, first, next, frozen, memory } = await measure(engine);
+for (const engine of (process.env.ENGINES ?? engines.join(",")).split(",")) {
+  const { usable, ready, first, next, loading, frozen, memory } = await measure(engine);
   const bounded = engine === "chromium";
   console.log(`${engine}: the first prompt ${s(usable)} after opening; the compiler ready ${s(ready)}`);
   console.log(`${engine}: the first build, pressed at once: ${s(first)}${bounded ? ` (${bound(first / 1000, 10, " s")})` : ""}`);
   console.log(`${engine}: the next ${next.length} builds: median ${s(median(next))}, worst ${s(Math.max(...next))}${bounded ? ` (${bound(Math.max(...next) / 1000, 3, " s")})` : ""}`);
-  console.log(`${engine}: the longest freeze while building and typing: ${frozen.toFixed(0)} ms (${bound(frozen, 100, " ms")})`);
+  console.log(`${engine}: the longest freeze while the compiler loads: ${loading.toFixed(0)} ms (${bound(loading, 100, " ms")})`);
+  console.log(`${engine}: the longest freeze while the next builds go and keys are typed: ${frozen.toFixed(0)} ms (${bound(frozen, 100, " ms")})`);
   console.log(`${engine}: the tab's memory at its peak: ${(memory / 2 ** 20).toFixed(0)} MiB (${bound(memory / 2 ** 20, 1024, " MiB")})`);
 }
 const compiled = native();

@@ -23,6 +23,7 @@ import esbuild from "esbuild";
 import { MAX_STEPS } from "../common/steps.mjs";
 import { OWN_INTRODUCTION, OWN_TITLE, describedBy, escapeHtml, filled, itemOf, listedIn, ownTemplate, pageWords, programData } from "../common/light-page.mjs";
 import { traceOf } from "./trace/table.mjs";
+import { compiledRuntime } from "./trace/compile.mjs";
 
 const args = process.argv.slice(2);
 const options = {};
@@ -105,6 +106,9 @@ const compiler =
 // a module may do, and a browser starts no module worker from a file:// page's
 // blob: so its module, which imports and exports nothing, is run as an
 // async function's body, in a classic worker.
+// The trace's runtime, compiled here as the compiler in the page would
+// compile it for the first build (2 s there).
+const runtimeObject = editor && (await compiledRuntime(read("web/tools/trace/runtime.cpp"), new Map()));
 const optimiser =
   editor &&
   (({ text, packages, output }) => {
@@ -249,6 +253,7 @@ const data = programData({ module: read(module, null).toString("base64"), runner
 const editorData = editor
   ? [
       `<script type="text/plain" id="compiler">${compiler.text}</script>`,
+      `<script type="application/octet-stream" id="runtime-object">${Buffer.from(runtimeObject).toString("base64")}</script>`,
       ...COMPILER_FILES.flatMap((file) =>
         pieces(gzipped(readFileSync(`web/node_modules/@yowasp/clang/gen/${file}`)).toString("base64")).map(
           (piece) => `<script type="application/octet-stream" data-compiler-file="${file}">${piece}</script>`,

@@ -166,9 +166,10 @@ export async function compileModule(names, sources, runtime, stderr = () => {}, 
 }
 
 // The trace's runtime compiled into `cache` as compileModule keeps it, so
-// that the next build finds it there.
+// that the next build finds it there; its object.
 export async function compiledRuntime(runtime, cache) {
   if (!cache.has(runtime)) cache.set(runtime, await compiled(["-c", "runtime.cpp"], { "runtime.cpp": runtime }, () => {}));
+  return cache.get(runtime);
 }
 
 // The programs built and traced (compileModule, then instrument.mjs): the
