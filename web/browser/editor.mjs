@@ -136,8 +136,9 @@ function asked(message) {
 onOpen((name) => {
   if (name === current) return;
   current = name;
-  setText(textOf(name));
-  compiler.postMessage({ prepare: true, name, source: textOf(name) });
+  const text = textOf(name);
+  setText(text);
+  compiler.postMessage({ prepare: true, name, source: text });
   showSaid("", name);
   $("share-part").hidden = true;
 });
@@ -233,7 +234,43 @@ $("new-program").addEventListener("submit", async (event) => {
   field.value = "";
   const text = textOf(name);
   if (!(await build(name, text))) made.delete(name);
+  else keepMade();
 });
+
+// The names of the programs made in the page, kept in the browser beside
+// their texts (under a key no program's name makes), and made again, one
+// by one, when the page is opened again: built, and listed.
+const madeKey = () => storageKey("*");
+function keepMade() {
+  try {
+    localStorage.setItem(madeKey(), JSON.stringify([...made.keys()]));
+  } catch {
+    // kept while the page is open
+  }
+}
+async function madeAgain() {
+  let names = [];
+  try {
+    names = JSON.parse(localStorage.getItem(madeKey()) ?? "[]");
+  } catch {
+    return;
+  }
+  for (const name of Array.isArray(names) ? names : []) {
+    if (!isProgramName(name) || made.has(name) || document.querySelector(`script[data-program="${name}"]`)) continue;
+    made.set(name, FIRST_TEXT);
+    const source = textOf(name);
+    const answer = await asked({ name, source });
+    // (One that no longer compiles is left out; its text is kept, and
+    // comes back when a program of its name is made.)
+    if (!answer.module || running.has(name)) {
+      if (!running.has(name)) made.delete(name);
+      continue;
+    }
+    running.set(name, source);
+    built(name, traceOf(answer.table, name), answer.module, { open: false });
+    listChoices();
+  }
+}
 
 // The program built from the editor's text (or `name` from `source`) and,
 // if it compiles, opened afresh; true if it was.
@@ -375,3 +412,4 @@ async function optimised(module) {
 }
 
 fromAddress();
+madeAgain();

@@ -307,8 +307,9 @@ export function onOpen(listener) {
 // program, as if typed in the field.
 export const typedText = (name) => model.get(name).pieces.text(0);
 export const typeText = (text) => type(text);
-// A program new to the page (the editor's) is listed too, after the rest.
-export function built(name, entry, module) {
+// A program new to the page (the editor's) is listed too, after the rest;
+// with { open: false }, it is only listed, to be opened when chosen.
+export function built(name, entry, module, { open = true } = {}) {
   const fresh = !program(name);
   if (fresh) {
     const item = document.createElement("li");
@@ -324,6 +325,7 @@ export function built(name, entry, module) {
   builtRuns.set(name, client({ start: startRunner, module: () => module, short: false }));
   programs.set(name, entry);
   steps.forget(name);
+  if (!open) return;
   startAgain(name);
   if (fresh) {
     history.pushState(null, "", `#${name}`);

@@ -156,8 +156,13 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
         await until("the new program", byId, (text) => text === name, 180, "program-name");
       }
       await pasteProgram(doubled, '    std::cout << 2 * n << "\\n";');
-      // What is saved is what the editor holds, built or not.
-      assert.deepEqual(await browser.evaluate(() => Array.from(document.querySelectorAll("#save-programs input:checked"), (box) => box.value)), ["witaj", "podwojenie"]);
+      // What is saved is what the editor holds, built or not. A program
+      // made is chosen for the page; one made before (in the test before)
+      // is left out, as a teacher leaves it out.
+      const chosen = () => Array.from(document.querySelectorAll("#save-programs input:checked"), (box) => box.value);
+      assert.deepEqual((await browser.evaluate(chosen)).slice(-2), ["witaj", "podwojenie"]);
+      for (const name of await browser.evaluate(chosen)) if (!["witaj", "podwojenie"].includes(name)) await browser.click(`#save-programs input[value="${name}"]`);
+      assert.deepEqual(await browser.evaluate(chosen), ["witaj", "podwojenie"]);
       await browser.click("#save-title");
       await browser.press("Control+a");
       await browser.keys("Zadania na środę");
@@ -203,11 +208,14 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       await browser.open(`${pageUrl}#sidekind`);
     });
 
-    test("the changed text kept after the page is opened again; a link to it, with its input, opens it in a new browser, built and run", async () => {
+    test("the changed text and the programs made kept after the page is opened again; a link to it, with its input, opens it in a new browser, built and run", async () => {
       await pasteProgram(changed, '        std::cout << "Trojkat ma trzy rozne boki";');
       await browser.open("about:blank");
       await browser.open(`${pageUrl}#sidekind`);
       await until("the text kept", editorText, (got) => got.includes('"Trojkat ma trzy rozne boki"'));
+      // The programs made in the page made again, and listed.
+      const madeNames = () => Array.from(document.querySelectorAll("#programs button"), (button) => button.dataset.program).slice(7).join();
+      await until("the programs made before", madeNames, (names) => names === "powitanie,witaj,podwojenie", 300);
       assert.match(await browser.evaluate(byId, "edit-state"), /^Kod w edytorze różni się od uruchomionego programu/);
       await status(/^Kompilator jest gotowy\.$/, 120);
       await browser.click("#build");
