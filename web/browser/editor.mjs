@@ -234,43 +234,7 @@ $("new-program").addEventListener("submit", async (event) => {
   field.value = "";
   const text = textOf(name);
   if (!(await build(name, text))) made.delete(name);
-  else keepMade();
 });
-
-// The names of the programs made in the page, kept in the browser beside
-// their texts (under a key no program's name makes), and made again, one
-// by one, when the page is opened again: built, and listed.
-const madeKey = () => storageKey("*");
-function keepMade() {
-  try {
-    localStorage.setItem(madeKey(), JSON.stringify([...made.keys()]));
-  } catch {
-    // kept while the page is open
-  }
-}
-async function madeAgain() {
-  let names = [];
-  try {
-    names = JSON.parse(localStorage.getItem(madeKey()) ?? "[]");
-  } catch {
-    return;
-  }
-  for (const name of Array.isArray(names) ? names : []) {
-    if (!isProgramName(name) || made.has(name) || document.querySelector(`script[data-program="${name}"]`)) continue;
-    made.set(name, FIRST_TEXT);
-    const source = textOf(name);
-    const answer = await asked({ name, source });
-    // (One that no longer compiles is left out; its text is kept, and
-    // comes back when a program of its name is made.)
-    if (!answer.module || running.has(name)) {
-      if (!running.has(name)) made.delete(name);
-      continue;
-    }
-    running.set(name, source);
-    built(name, traceOf(answer.table, name), answer.module, { open: false });
-    listChoices();
-  }
-}
 
 // The program built from the editor's text (or `name` from `source`) and,
 // if it compiles, opened afresh; true if it was.
@@ -388,9 +352,9 @@ $("save-form").addEventListener("submit", async (event) => {
 let light = null;
 const lightPage = () => (light ??= JSON.parse($("light-page").textContent));
 
-// The optimiser, started the first time it is needed: its script, gzipped,
-// in the page in base64 (in pieces); ready when it says so.
-let optimiser = null;
+// The optimiser, started each time it is needed, and let go after (binaryen
+// keeps hundreds of MB): its script, gzipped, in the page in base64 (in
+// pieces); ready when it says so.
 async function startOptimiser() {
   const text = Array.from(document.querySelectorAll("script[data-optimiser]"), (piece) => piece.textContent).join("");
   const gzipped = fromBase64(text);
@@ -403,13 +367,16 @@ async function startOptimiser() {
   return worker;
 }
 async function optimised(module) {
-  const worker = await (optimiser ??= startOptimiser());
-  return new Promise((resolve, reject) => {
-    worker.onmessage = ({ data }) => (data.error ? reject(new Error(data.error)) : resolve(data));
-    worker.onerror = (event) => reject(new Error(event.message || "the optimiser did not start"));
-    worker.postMessage(module, [module.buffer]);
-  });
+  const worker = await startOptimiser();
+  try {
+    return await new Promise((resolve, reject) => {
+      worker.onmessage = ({ data }) => (data.error ? reject(new Error(data.error)) : resolve(data));
+      worker.onerror = (event) => reject(new Error(event.message || "the optimiser did not start"));
+      worker.postMessage(module, [module.buffer]);
+    });
+  } finally {
+    worker.terminate();
+  }
 }
 
 fromAddress();
-madeAgain();

@@ -307,9 +307,8 @@ export function onOpen(listener) {
 // program, as if typed in the field.
 export const typedText = (name) => model.get(name).pieces.text(0);
 export const typeText = (text) => type(text);
-// A program new to the page (the editor's) is listed too, after the rest;
-// with { open: false }, it is only listed, to be opened when chosen.
-export function built(name, entry, module, { open = true } = {}) {
+// A program new to the page (the editor's) is listed too, after the rest.
+export function built(name, entry, module) {
   const fresh = !program(name);
   if (fresh) {
     const item = document.createElement("li");
@@ -325,7 +324,6 @@ export function built(name, entry, module, { open = true } = {}) {
   builtRuns.set(name, client({ start: startRunner, module: () => module, short: false }));
   programs.set(name, entry);
   steps.forget(name);
-  if (!open) return;
   startAgain(name);
   if (fresh) {
     history.pushState(null, "", `#${name}`);
