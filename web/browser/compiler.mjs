@@ -31,11 +31,8 @@ import { runClang } from "@yowasp/clang";
 import { NotCompiled, leadingIncludes, precompiled, tracedModule } from "../tools/trace/compile.mjs";
 import runtime from "../tools/trace/runtime.cpp";
 
-// The compiler made ready, once; the headers each program includes first,
-// compiled ahead, by the list of them (null where they failed), and the
-// build's own units, compiled once: a build that finds them takes a
-// fraction of the time.
-// Told in whole percents: the compiler reads its files in many chunks.
+// The compiler, made ready once the page has given all its files: its
+// progress told in whole percents (it reads its files in many chunks).
 let told = -1;
 const fetchProgress = ({ totalLength, doneLength }) => {
   const percent = Math.floor((100 * doneLength) / totalLength);
@@ -48,6 +45,9 @@ loaded.then(
   () => self.postMessage({ ready: true }),
   (e) => self.postMessage({ ready: false, error: String(e) }),
 );
+// The headers each program includes first, compiled ahead, by the list of
+// them (null where they failed), and the build's own units, compiled once:
+// a build that finds them takes a fraction of the time.
 const headers = new Map();
 const cache = new Map();
 

@@ -14,7 +14,10 @@
 // paragraphs), or neutral ones. With --editor, the page is the editor's:
 // each program's code may be changed and built again in the page, with the
 // compiler pinned in web/package-lock.json, which the page holds (some
-// 35 MB) and runs in a worker of its own (web/browser/editor.mjs).
+// 35 MB) and runs in a worker of its own (web/browser/editor.mjs); and a
+// teacher may save a light page of the programs written there, which the
+// page makes from the light page's template it holds, with binaryen's
+// optimiser (web/common/light-page.mjs).
 // The same inputs give the same bytes.
 import { createHash } from "node:crypto";
 import { gzipSync } from "node:zlib";
