@@ -156,7 +156,9 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
         await browser.viewport(1280, 900);
         await browser.open(`${pageUrl}#sidekind`);
         for (const name of ["witaj", "podwojenie"]) {
-          await browser.click("#new-name");
+          // (Focused, not clicked: the list grows above the field as a
+          // program is made, and a click may land where it was.)
+          await browser.evaluate(() => document.getElementById("new-name").focus() ?? true);
           await browser.keys(name);
           await browser.press("Enter");
           await until("the new program", byId, (text) => text === name, 180, "program-name");
