@@ -205,7 +205,8 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
           await until("the last step", stepLine, (line) => line === "}");
           await browser.click("#step-first");
           await until("the first step", stepLine, (line) => line === '    std::cout << "Podaj liczbe: ";');
-          await browser.click('#programs button[data-program="witaj"]');
+          // The other program, by its address.
+          await browser.open(`${pathToFileURL(file).href}#witaj`);
           await until("the other program", byId, (text) => text === "Witaj!\n", 60, "screen");
         } finally {
           rmSync(folder, { recursive: true, force: true });
