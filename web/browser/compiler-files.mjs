@@ -6,22 +6,64 @@
 // the compiler, which takes its fetch when it loads.
 import { fromBase64 } from "../common/share.mjs";
 
+// Each file by name: { gzipped } (bytes), as the page holds it, or
+// { pieces } (ArrayBuffers), unpacked, as the browser kept it.
 const files = new Map();
 let given = null;
 const ready = new Promise((resolve) => (given = resolve));
 
 // The files, by name: each gzipped, in base64, as the page holds them
-// (decoded here, so the page does not wait for it).
-export function give(byName) {
-  for (const [name, text] of Object.entries(byName)) files.set(name, fromBase64(text));
+// (decoded here, so the page does not wait for it); or, with `unpacked`,
+// each as the pieces of its bytes.
+export function give(byName, { unpacked = false } = {}) {
+  for (const [name, file] of Object.entries(byName)) files.set(name, unpacked ? { pieces: file } : { gzipped: fromBase64(file) });
   given();
+}
+
+// The pieces, of at most `size` bytes, of each file given gzipped, unpacked
+// again, to be kept (each [name, piece, last]); the files are let go after.
+export async function* unpackedPieces(size) {
+  for (const [name, { gzipped }] of files) {
+    if (!gzipped) continue;
+    files.delete(name);
+    const reader = new Response(gzipped).body.pipeThrough(new DecompressionStream("gzip")).getReader();
+    let piece = new Uint8Array(size);
+    let length = 0;
+    for (let read = await reader.read(); ; read = await reader.read()) {
+      for (let at = 0; !read.done && at < read.value.length; ) {
+        const taken = Math.min(size - length, read.value.length - at);
+        piece.set(read.value.subarray(at, at + taken), length);
+        length += taken;
+        at += taken;
+        if (length === size) {
+          yield [name, piece.buffer, false];
+          piece = new Uint8Array(size);
+          length = 0;
+        }
+      }
+      if (read.done) break;
+    }
+    yield [name, piece.buffer.slice(0, length), true];
+  }
 }
 
 self.fetch = async (url) => {
   await ready;
   const name = String(url).replace(/^.*\//, "");
-  if (!files.has(name)) throw new TypeError(`the compiler has no file ${name}`);
-  // (A Blob's stream fails in WebKit's workers: a Response's serves.)
-  const body = new Response(files.get(name)).body.pipeThrough(new DecompressionStream("gzip"));
+  const file = files.get(name);
+  if (!file) throw new TypeError(`the compiler has no file ${name}`);
+  // (A Blob's stream fails in WebKit's workers: a Response's serves. The
+  // pieces kept are let go once read.)
+  let body;
+  if (file.gzipped) body = new Response(file.gzipped).body.pipeThrough(new DecompressionStream("gzip"));
+  else {
+    files.delete(name);
+    body = new ReadableStream({
+      pull(controller) {
+        if (file.pieces.length > 0) controller.enqueue(new Uint8Array(file.pieces.shift()));
+        else controller.close();
+      },
+    });
+  }
   return new Response(body, { headers: { "content-type": name.endsWith(".wasm") ? "application/wasm" : "application/octet-stream" } });
 };

@@ -8,11 +8,20 @@
 // Messages from the page:
 //   { pieces }: pieces of the compiler's files, each [its file's name,
 //     the piece], in order, the files gzipped, in base64;
-//   { files: true, runtime }: that was all of them; and the trace's runtime
-//     compiled by the same compiler (its object, in base64), which the page
-//     holds. The compiler is then made ready, in the background, with its
-//     progress told as { loading: fraction } and { ready: true } (or
-//     { ready: false, error }). A build asked for before waits for it.
+//   { unpacked }: or pieces of the compiler's files as the browser kept
+//     them (kept.mjs), each [its file's name, an ArrayBuffer], in order;
+//     { unpacked: null }: those given so far are not to be used;
+//   { files: true, runtime, headers }: that was all of them; the trace's
+//     runtime compiled by the same compiler (its object, in base64), which
+//     the page holds; and the headers precompiled that the browser kept,
+//     each [the headers' names, joined by spaces, its bytes]. The compiler
+//     is then made ready, in the background, with its progress told as
+//     { loading: fraction } and { ready: true, kept } (kept: from the files
+//     the browser kept), or { ready: false, error }.
+//     A build asked for before waits for it. Where its files came from
+//     the page, they are then given back unpacked, to be kept, as
+//     { keep: name, piece, last }, each piece an ArrayBuffer;
+//   and each header precompiled here, as { precompiled: the names, bytes }.
 //   { prepare, name, source }: made ready ahead for a build of `source`: the
 //     headers it includes first compiled. No answer.
 //   { build, name, source }: the program `name` built from `source` (its
@@ -25,10 +34,10 @@
 //     each from `sources[name]`, for a page of them; answered as a build
 //     is, tagged with `page`.
 // Each is done after the one before has ended, in the order they came.
-import { give } from "./compiler-files.mjs";
+import { give, unpackedPieces } from "./compiler-files.mjs";
 import { fromBase64 } from "../common/share.mjs";
 import { runClang } from "@yowasp/clang";
-import { NotCompiled, leadingIncludes, precompiled, tracedModule } from "../tools/trace/compile.mjs";
+import { NotCompiled, leadingIncludes, precompiled, precompiledOf, tracedModule } from "../tools/trace/compile.mjs";
 import runtime from "../tools/trace/runtime.cpp";
 
 // The compiler, made ready once the page has given all its files: its
@@ -38,11 +47,17 @@ const fetchProgress = ({ totalLength, doneLength }) => {
   const percent = Math.floor((100 * doneLength) / totalLength);
   if (percent !== told) self.postMessage({ loading: (told = percent) / 100 });
 };
-const parts = {};
+let parts = {};
+let unpacked = {};
+let kept = false; // (the files the browser kept, not the page's)
 let given = null;
 const loaded = new Promise((resolve) => (given = resolve)).then(() => runClang(null, {}, { fetchProgress }));
 loaded.then(
-  () => self.postMessage({ ready: true }),
+  async () => {
+    self.postMessage({ ready: true, kept });
+    // (In pieces of 4 MiB, each a task of the page's.)
+    for await (const [name, piece, last] of unpackedPieces(4 << 20)) self.postMessage({ keep: name, piece, last }, [piece]);
+  },
   (e) => self.postMessage({ ready: false, error: String(e) }),
 );
 // The headers each program includes first, compiled ahead, by the list of
@@ -68,7 +83,18 @@ function prepare(source) {
   const key = names.join(" ");
   if (asked.has(key)) return;
   asked.add(key);
-  todo(() => loaded.then(() => precompiled(names).then((pch) => headers.set(key, pch), () => headers.set(key, null))));
+  todo(async () => {
+    await loaded;
+    if (headers.has(key)) return; // (kept by the browser, given with the files)
+    try {
+      const pch = await precompiled(names);
+      headers.set(key, pch);
+      // (To be kept: a copy, as this one stays.)
+      if (names.length > 0) self.postMessage({ precompiled: key, bytes: pch.bytes.slice() });
+    } catch {
+      headers.set(key, null);
+    }
+  });
 }
 
 self.onmessage = ({ data }) => {
@@ -76,9 +102,21 @@ self.onmessage = ({ data }) => {
     for (const [name, piece] of data.pieces) (parts[name] ??= []).push(piece);
     return;
   }
+  if (data.unpacked !== undefined) {
+    if (data.unpacked === null) unpacked = {};
+    for (const [name, piece] of data.unpacked ?? []) (unpacked[name] ??= []).push(piece);
+    return;
+  }
   if (data.files) {
-    give(Object.fromEntries(Object.entries(parts).map(([name, pieces]) => [name, pieces.join("")])));
+    kept = Object.keys(unpacked).length > 0;
+    if (kept) give(unpacked, { unpacked: true });
+    else give(Object.fromEntries(Object.entries(parts).map(([name, pieces]) => [name, pieces.join("")])));
+    parts = unpacked = null; // (let go)
     cache.set(runtime, fromBase64(data.runtime));
+    for (const [key, bytes] of data.headers) {
+      headers.set(key, precompiledOf(key.split(" "), new Uint8Array(bytes)));
+      asked.add(key);
+    }
     return given();
   }
   if (data.prepare) return prepare(data.source);

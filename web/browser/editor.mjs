@@ -21,6 +21,7 @@ import { isProgramName } from "../common/program-name.mjs";
 import { fromBase64, readAddress, sharedAddress } from "../common/share.mjs";
 import { OWN_INTRODUCTION, describedBy, fileNameOf, paragraphs, teacherPage } from "../common/light-page.mjs";
 import { traceOf } from "../tools/trace/table.mjs";
+import { keptStore } from "./kept.mjs";
 
 const $ = (id) => document.getElementById(id);
 const buildButton = $("build");
@@ -95,16 +96,72 @@ function setText(text) {
 // The compiler, started at once, in the background: its files, gzipped, in
 // the page in base64 (in pieces, web/tools/build.mjs), decoded in the
 // worker. They go to it 2 MiB at a time, a task each: copied all at once
-// (36 MB), they held the page for a tenth of a second.
+// (36 MB), they held the page for a tenth of a second. Where the browser
+// kept them unpacked from an opening before (kept.mjs), those go instead,
+// with the headers it kept precompiled; and the page's own are let go.
 const compiler = new Worker(URL.createObjectURL(new Blob([$("compiler").textContent], { type: "text/javascript" })));
+let store = null;
+const compilerFiles = [...new Set(Array.from(document.querySelectorAll("script[data-compiler-file]"), (piece) => piece.dataset.compilerFile))];
 (async () => {
+  store = await keptStore($("compiler").dataset.identity);
   const pieces = Array.from(document.querySelectorAll("script[data-compiler-file]"));
-  for (let at = 0; at < pieces.length; at += 32) {
-    compiler.postMessage({ pieces: pieces.slice(at, at + 32).map((piece) => [piece.dataset.compilerFile, piece.textContent]) });
-    await new Promise((resolve) => setTimeout(resolve));
+  if (!(await sendKept(compilerFiles))) {
+    for (let at = 0; at < pieces.length; at += 32) {
+      compiler.postMessage({ pieces: pieces.slice(at, at + 32).map((piece) => [piece.dataset.compilerFile, piece.textContent]) });
+      await new Promise((resolve) => setTimeout(resolve));
+    }
   }
-  compiler.postMessage({ files: true, runtime: $("runtime-object").textContent });
+  for (const piece of pieces) piece.remove();
+  const headers = [];
+  for (const { name } of (await store?.list("header").catch(() => null)) ?? []) {
+    const bytes = await joined(store.read("header", name)).catch(() => null);
+    if (bytes) headers.push([name, bytes]);
+  }
+  compiler.postMessage({ files: true, runtime: $("runtime-object").textContent, headers }, headers.map(([, bytes]) => bytes.buffer));
 })();
+// The compiler's files kept, sent to the worker as they are read: false
+// where not all of them are kept whole (the worker then lets go what it got).
+async function sendKept(names) {
+  const kept = (await store?.list("compiler").catch(() => null)) ?? [];
+  if (!names.every((name) => kept.some((file) => file.name === name))) return false;
+  try {
+    for (const name of names) for await (const piece of store.read("compiler", name)) compiler.postMessage({ unpacked: [[name, piece]] }, [piece]);
+    return true;
+  } catch {
+    compiler.postMessage({ unpacked: null });
+    return false;
+  }
+}
+// A file's pieces, read, in one array.
+async function joined(pieces) {
+  const read = [];
+  for await (const piece of pieces) read.push(new Uint8Array(piece));
+  const bytes = new Uint8Array(read.reduce((size, piece) => size + piece.length, 0));
+  read.reduce((at, piece) => (bytes.set(piece, at), at + piece.length), 0);
+  return bytes;
+}
+// What the worker gives to be kept, written in the order given; where the
+// browser refuses (its storage full, say), nothing more is kept.
+const writers = new Map();
+let writing = Promise.resolve();
+function keepPiece(kind, name, piece, last) {
+  if (!store) return;
+  if (!writers.has(name)) writers.set(name, store.writer(kind, name));
+  const writer = writers.get(name);
+  writing = writing
+    .then(async () => {
+      await writer.add(piece);
+      if (!last) return;
+      await writer.end();
+      writers.delete(name);
+      // (The oldest headers let go, past the most kept.)
+      if (kind === "header") for (const { name: old } of (await store.list("header")).slice(0, -HEADERS_KEPT)) await store.remove("header", old);
+    })
+    .catch(() => (store = null));
+}
+const PIECE = 4 << 20;
+// The most precompiled headers kept, as each is some MB: the oldest go first.
+const HEADERS_KEPT = 8;
 let ready = false;
 let builds = 0;
 const waiting = new Map(); // a build's number: its resolve
@@ -113,12 +170,20 @@ compiler.onmessage = ({ data }) => {
   if (number !== undefined) {
     waiting.get(number)?.(data);
     waiting.delete(number);
+  } else if (data.keep !== undefined) {
+    keepPiece("compiler", data.keep, data.piece, data.last);
+  } else if (data.precompiled !== undefined) {
+    const { buffer } = data.bytes;
+    for (let at = 0; at < buffer.byteLength || at === 0; at += PIECE) keepPiece("header", data.precompiled, buffer.slice(at, at + PIECE), at + PIECE >= buffer.byteLength);
   } else if (data.loading !== undefined) {
     // (In tens of percents: a screen reader reads each change out.)
     if (!building) tell(`Kompilator się wczytuje: ${Math.floor(data.loading * 10) * 10}%.`);
   } else if (data.ready !== undefined) {
     ready = data.ready;
+    buildStatus.dataset.compiler = data.kept ? "kept" : "page";
     if (!building) tell(ready ? "Kompilator jest gotowy." : `Nie udało się wczytać kompilatora: ${data.error}`);
+    // (What the browser kept and would not load is not used again.)
+    if (!ready && data.kept) for (const name of compilerFiles) store?.remove("compiler", name).catch(() => {});
   }
 };
 function tell(text, where = buildStatus) {

@@ -29,6 +29,16 @@ const stepLine = () => document.querySelector("#source li[aria-current]")?.textC
 // The editor's lines drawn (those in view, and some around them).
 const editorText = () => Array.from(document.querySelectorAll("#code .cm-line"), (line) => line.textContent).join("\n");
 const listing = () => Array.from(document.querySelectorAll("#source li"), (line) => line.textContent).join("\n");
+// The files the browser keeps for the page, by name.
+const keptFiles = () =>
+  new Promise((resolve, reject) => {
+    const opening = indexedDB.open("edytor-kompilator");
+    opening.onerror = () => reject(opening.error);
+    opening.onsuccess = () => {
+      const names = opening.result.transaction("files").objectStore("files").getAllKeys();
+      names.onsuccess = () => resolve(names.result);
+    };
+  });
 // The lines of the editor where an error is marked.
 const marked = () => Array.from(document.querySelectorAll("#code .cm-line:has(.cm-lintRange-error)"), (line) => line.textContent);
 
@@ -216,13 +226,19 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       }
     });
 
-    test("the changed text kept after the page is opened again; a link to it, with its input, opens it in a new browser, built and run", async () => {
+    test("the changed text kept after the page is opened again, and the compiler with its headers, kept by the browser; a link to it, with its input, opens it in a new browser, built and run", async () => {
       await pasteProgram(changed, '        std::cout << "Trojkat ma trzy rozne boki";');
       await browser.open("about:blank");
       await browser.open(`${pageUrl}#sidekind`);
       await until("the text kept", editorText, (got) => got.includes('"Trojkat ma trzy rozne boki"'));
       assert.match(await browser.evaluate(byId, "edit-state"), /^Kod w edytorze różni się od uruchomionego programu/);
       await status(/^Kompilator jest gotowy\.$/, 120);
+      // Its files unpacked and sidekind's headers precompiled, when the page
+      // was opened first, loaded from what the browser kept.
+      assert.equal(await browser.evaluate(() => document.getElementById("build-status").dataset.compiler), "kept");
+      const kept = await browser.evaluate(keptFiles);
+      for (const file of ["llvm-resources.tar", "llvm.core.wasm", "llvm.core2.wasm", "llvm.core3.wasm", "llvm.core4.wasm"]) assert.ok(kept.includes(`compiler/${file}`), kept.join());
+      assert.ok(kept.includes("header/cfloat cmath iostream"), kept.join());
       await browser.click("#build");
       await status(/^Program zbudowany i uruchomiony\.$/, 180);
       assert.equal(await browser.evaluate(byId, "edit-state"), "");

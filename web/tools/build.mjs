@@ -120,6 +120,13 @@ const optimiser =
     return { text: `(async()=>{"use strict";${text}})().catch((e)=>self.postMessage({error:String(e)}));`, packages };
   })(bundled("optimiser", "esm", { define: { "import.meta.url": '"https://optimiser.invalid/"' }, external: ["node:*"] }));
 const script = editor ? withPackages(bundled("editor", "esm"), worker, compiler, optimiser) : light;
+// The compiler's identity: a hash of its script, the runtime it compiled
+// and its files.
+function compilerIdentity() {
+  const hashed = createHash("sha256").update(compiler.text).update(runtimeObject);
+  for (const file of COMPILER_FILES) hashed.update(readFileSync(`web/node_modules/@yowasp/clang/gen/${file}`));
+  return hashed.digest("base64url").slice(0, 22);
+}
 const COMPILER_FILES = ["llvm.core.wasm", "llvm.core2.wasm", "llvm.core3.wasm", "llvm.core4.wasm", "llvm-resources.tar"];
 // In pieces of 64 KiB, each an element of its own: WebKit adds each part of
 // an element's text that it reads to what it has read, copying the whole
@@ -255,7 +262,9 @@ const data = programData({ module: read(module, null).toString("base64"), runner
 // which it makes a teacher's page (web/common/light-page.mjs).
 const editorData = editor
   ? [
-      `<script type="text/plain" id="compiler">${compiler.text}</script>`,
+      // (With the identity of the compiler, its files and the runtime, by
+      // which the page finds what the browser kept for it: browser/kept.mjs.)
+      `<script type="text/plain" id="compiler" data-identity="${compilerIdentity()}">${compiler.text}</script>`,
       `<script type="application/octet-stream" id="runtime-object">${Buffer.from(runtimeObject).toString("base64")}</script>`,
       ...COMPILER_FILES.flatMap((file) =>
         pieces(gzipped(readFileSync(`web/node_modules/@yowasp/clang/gen/${file}`)).toString("base64")).map(

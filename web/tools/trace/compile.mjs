@@ -102,9 +102,14 @@ export function leadingIncludes(source) {
 // is most of the time a small program's build takes).
 export async function precompiled(headers, stderr = () => {}) {
   await runClang(null, {}, { fetchProgress: () => {} });
-  const header = headers.map((name) => `#include <${name}>\n`).join("");
-  return { headers, header, bytes: await compiled(["-x", "c++-header", "prelude.h"], { "prelude.h": header }, stderr) };
+  const { header } = precompiledOf(headers, null);
+  return precompiledOf(headers, await compiled(["-x", "c++-header", "prelude.h"], { "prelude.h": header }, stderr));
 }
+
+// The precompiled header of `headers` as precompiled gives it, from its
+// bytes (kept from an earlier build by the same compiler, with the same
+// flags).
+export const precompiledOf = (headers, bytes) => ({ headers, header: headers.map((name) => `#include <${name}>\n`).join(""), bytes });
 
 // What clang++ `args` compiles, with the flags of the programs, from
 // `files`: its output, written to its standard output, as the compiler's
