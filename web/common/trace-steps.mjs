@@ -60,22 +60,26 @@ export function recordTraceSteps(program, io, more = () => ({})) {
     return variable.indirect && at !== null ? word(memoryNow, at) : at;
   };
   let memoryNow = null;
-  // The name of the row at `address`, in the calls kept or program-wide.
+  // The name of the row at `address`, in the calls kept or program-wide;
+  // else of the variable that begins there (an object whose first bytes
+  // are no row, as a class's with virtual functions).
   const pointee = (address) => {
     const look = (variables, rows, call) => {
+      let begins = null;
       for (const row of rows) {
         const variable = variables[row.variable];
         if (call && !visible(call, variable)) continue;
         const at = placeOf(variable, call);
         if (at === null) continue;
         if (address >= at + row.offset && address < at + row.offset + Math.max(row.bits / 8, 1)) return row.name;
+        if (address === at) begins ??= variable.name;
         // An element of a vector, where its elements are.
         if (row.kind === "vector") {
           const begin = word(memoryNow, at + row.offset + row.begin);
           if (address >= begin && address < word(memoryNow, at + row.offset + row.end)) return `${row.name}[${Math.floor((address - begin) / row.of.size)}]`;
         }
       }
-      return null;
+      return begins;
     };
     for (const call of calls.slice(-MAX_FRAMES).reverse()) {
       const found = look(call.fn.variables, call.fn.rows, call);

@@ -62,7 +62,9 @@ def rows(name, value):
             yield from rows("%s[%d]" % (name, i), value[i])
     elif kind.code == gdb.TYPE_CODE_STRUCT and not kind.name.startswith("std::"):
         for field in kind.fields():
-            if not field.is_base_class and field.bitpos is not None:
+            if field.is_base_class:
+                yield from rows(name, value[field])  # its members, as the struct's own
+            elif field.bitpos is not None:
                 yield from rows("%s.%s" % (name, field.name), value[field.name])
     elif kind.code == gdb.TYPE_CODE_BOOL:
         yield name, "true" if bool(value) else "false"

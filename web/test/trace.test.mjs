@@ -534,10 +534,18 @@ test("types as the step view shows values: numbers, enums with their names, poin
     ["p", "reference", "Point&", 4, "Point"],
     ["by", "reference", "int&&", 4, "int"],
   ]);
-  // What the trace cannot show, and an entry that is not there.
-  const odd = new Map([[1, { tag: "subroutine_type", attributes: {}, children: [] }]]);
-  assert.throws(() => typeReader(odd)(1), /the type at byte 1 of \.debug_info is a DW_TAG_subroutine_type, which the trace cannot show/);
-  assert.throws(() => typeReader(odd)(2), /no entry at byte 2 of \.debug_info/);
+  // A pointer to a function, named as C++ writes it; a type the step view
+  // does not show, described as such (a variable of it is then left out,
+  // not the program); an entry that is not there.
+  const odd = new Map([
+    [1, { tag: "subroutine_type", attributes: { type: 3 }, children: [{ tag: "formal_parameter", attributes: { type: 3 } }, { tag: "unspecified_parameters", attributes: {} }] }],
+    [2, { tag: "pointer_type", attributes: { type: 1, byte_size: 4 }, children: [] }],
+    [3, { tag: "base_type", attributes: { name: "int", byte_size: 4, encoding: 5 }, children: [] }],
+    [4, { tag: "ptr_to_member_type", attributes: {}, children: [] }],
+  ]);
+  assert.deepEqual(typeReader(odd)(2), { kind: "pointer", name: "int (*)(int, ...)", size: 4, to: { kind: "function", name: "int (int, ...)", size: 0 } });
+  assert.deepEqual(typeReader(odd)(4), { kind: "other", name: "ptr to member", size: 0 });
+  assert.throws(() => typeReader(odd)(5), /no entry at byte 5 of \.debug_info/);
   assert.deepEqual(typeReader(odd)(undefined), { kind: "void", name: "void", size: 0 });
 });
 

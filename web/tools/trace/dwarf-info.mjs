@@ -10,7 +10,7 @@ import { FormatError, Reader, dwarfUnit } from "./bytes.mjs";
 // standard without DW_TAG_ and DW_AT_; others keep their numbers.
 const TAGS = {
   0x01: "array_type", 0x02: "class_type", 0x04: "enumeration_type", 0x05: "formal_parameter", 0x0b: "lexical_block",
-  0x0d: "member", 0x0f: "pointer_type", 0x10: "reference_type", 0x11: "compile_unit", 0x13: "structure_type",
+  0x0d: "member", 0x0f: "pointer_type", 0x10: "reference_type", 0x11: "compile_unit", 0x13: "structure_type", 0x18: "unspecified_parameters", 0x1c: "inheritance",
   0x15: "subroutine_type", 0x16: "typedef", 0x17: "union_type", 0x1f: "ptr_to_member_type", 0x1d: "inlined_subroutine", 0x21: "subrange_type", 0x24: "base_type",
   0x26: "const_type", 0x28: "enumerator", 0x2e: "subprogram", 0x34: "variable", 0x35: "volatile_type",
   0x39: "namespace", 0x3a: "imported_module", 0x3b: "unspecified_type", 0x42: "rvalue_reference_type",

@@ -16,9 +16,13 @@ const ENCODINGS = { 0x02: "bool", 0x04: "float", 0x05: "signed", 0x06: "signed c
 //   { kind: "array", name, size, of, count }     int[3][4]: an array of 3 int[4]
 //   { kind: "struct", name, size, members: [{ name, offset, type }] }
 //   { kind: "void", name: "void", size: 0 }
-// with the name as C++ writes it; a typedef, const and volatile are the
-// type they name, under their own name (`Grade`, `const int`); an array
-// whose count is not known has count null.
+//   { kind: "function", name, size: 0 }         what a pointer to a function points at
+//   { kind: "other", name, size }                a type the step view does not show
+// with the name as C++ writes it (a pointer to a function `int (*)(int)`);
+// a typedef, const and volatile are the type they name, under their own name
+// (`Grade`, `const int`); an array whose count is not known has count null.
+// A struct's members are its own and its base classes', but for those the
+// compiler made (a class's pointer to its virtual functions).
 export function typeReader(entries) {
   const described = new Map();
   const describe = (offset) => {
@@ -32,9 +36,13 @@ export function typeReader(entries) {
     if (tag === "structure_type" || tag === "class_type" || tag === "union_type") {
       type = { kind: "struct", name: a.name ?? "(bez nazwy)", size: a.byte_size ?? 0, members: [] };
       described.set(offset, type);
-      for (const member of entry.children)
-        if (member.tag === "member" && !member.attributes.external && member.attributes.declaration !== true)
-          type.members.push({ name: member.attributes.name ?? "", offset: member.attributes.data_member_location ?? 0, type: describe(member.attributes.type) });
+      for (const member of entry.children) {
+        const at = member.attributes.data_member_location ?? 0;
+        if (member.tag === "member" && !member.attributes.external && member.attributes.declaration !== true && !member.attributes.artificial)
+          type.members.push({ name: member.attributes.name ?? "", offset: at, type: describe(member.attributes.type) });
+        // (A base class's members are the struct's own, as a learner uses them.)
+        else if (member.tag === "inheritance") for (const inherited of describe(member.attributes.type).members ?? []) type.members.push({ ...inherited, offset: at + inherited.offset });
+      }
       return type;
     }
     if (tag === "base_type") type = { kind: "base", name: a.name, size: a.byte_size, encoding: ENCODINGS[a.encoding] ?? `0x${a.encoding.toString(16)}` };
@@ -45,7 +53,8 @@ export function typeReader(entries) {
     } else if (tag === "pointer_type" || tag === "reference_type" || tag === "rvalue_reference_type") {
       const to = a.type === undefined ? null : describe(a.type);
       const mark = { pointer_type: "*", reference_type: "&", rvalue_reference_type: "&&" }[tag];
-      type = { kind: tag === "pointer_type" ? "pointer" : "reference", name: `${to?.name ?? "void"}${mark}`, size: a.byte_size ?? 4, to };
+      const name = to?.kind === "function" ? to.name.replace("(", `(${mark})(`) : `${to?.name ?? "void"}${mark}`;
+      type = { kind: tag === "pointer_type" ? "pointer" : "reference", name, size: a.byte_size ?? 4, to };
     } else if (tag === "array_type") {
       const counts = entry.children
         .filter((c) => c.tag === "subrange_type")
@@ -67,7 +76,12 @@ export function typeReader(entries) {
       type = { ...inner, name: `${tag === "const_type" ? "const" : "volatile"} ${inner.name}` };
     }
     else if (tag === "unspecified_type") type = { kind: "void", name: a.name ?? "void", size: 0 };
-    else throw new Error(`the type at byte ${offset} of .debug_info is a DW_TAG_${tag}, which the trace cannot show`);
+    else if (tag === "subroutine_type") {
+      // (Named as C++ writes it: `int (int, char)`, its pointer `int (*)(int, char)`.)
+      const parameters = entry.children.filter((c) => c.tag === "formal_parameter").map((c) => describe(c.attributes.type).name);
+      if (entry.children.some((c) => c.tag === "unspecified_parameters")) parameters.push("...");
+      type = { kind: "function", name: `${describe(a.type).name} (${parameters.join(", ")})`, size: 0 };
+    } else type = { kind: "other", name: a.name ?? tag.replace(/_type$/, "").replace(/_/g, " "), size: a.byte_size ?? 0 };
     described.set(offset, type);
     return type;
   };
