@@ -10,10 +10,12 @@
 // programs chosen (light-page.mjs): built, made small by the optimiser (in
 // a worker of its own, optimiser.mjs), with no compiler in it.
 import { EditorView, basicSetup } from "codemirror";
-import { EditorState } from "@codemirror/state";
+import { Compartment, EditorState } from "@codemirror/state";
 import { keymap } from "@codemirror/view";
 import { indentWithTab } from "@codemirror/commands";
 import { cpp } from "@codemirror/lang-cpp";
+import { syntaxHighlighting } from "@codemirror/language";
+import { classHighlighter } from "@lezer/highlight";
 import { setDiagnostics } from "@codemirror/lint";
 import { built, onOpen, typeText, typedText } from "./page.mjs";
 import { diagnostics, located } from "../common/compiler-words.mjs";
@@ -71,15 +73,24 @@ function showEditState() {
   if (editState.textContent !== text) editState.textContent = text;
 }
 
+// The editor drawn as the page is, light or dark as the browser asks (its
+// gutters, cursor, selection and tooltips), its code coloured by the page's
+// style (page.css: each kind of word by a class, readable in both), and its
+// long lines wrapped, so that a phone's screen shows them whole.
+const dark = matchMedia("(prefers-color-scheme: dark)");
+const scheme = new Compartment();
 const stateOf = (text) =>
   EditorState.create({
     doc: text,
     extensions: [
       basicSetup,
       EditorView.cspNonce.of(nonce),
+      scheme.of(EditorView.darkTheme.of(dark.matches)),
+      syntaxHighlighting(classHighlighter),
+      EditorView.lineWrapping,
       keymap.of([indentWithTab]),
       cpp(),
-      EditorView.contentAttributes.of({ "aria-labelledby": "editor-heading", "aria-describedby": "editor-hint" }),
+      EditorView.contentAttributes.of({ "aria-labelledby": "editor-heading", "aria-describedby": "editor-hint", tabindex: "0" }),
       EditorView.updateListener.of((update) => {
         if (!update.docChanged || !current) return;
         keep(current, update.state.doc.toString());
@@ -88,6 +99,7 @@ const stateOf = (text) =>
     ],
   });
 const view = new EditorView({ parent: $("code"), state: stateOf("") });
+dark.addEventListener("change", () => view.dispatch({ effects: scheme.reconfigure(EditorView.darkTheme.of(dark.matches)) }));
 function setText(text) {
   view.setState(stateOf(text));
   showEditState();

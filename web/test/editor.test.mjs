@@ -10,6 +10,7 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
@@ -139,6 +140,41 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       assert.match(await browser.evaluate(byId, "edit-state"), /^Kod w edytorze różni się od uruchomionego programu/);
     });
 
+    if (engine === "chromium")
+      test("axe-core finds no accessibility violations, light and dark, with the compiler's words shown; on a phone and at 200 %, nothing scrolls sideways, the code's lines wrapped", async () => {
+        const axe = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
+        await pasteProgram(changed.replace("std::cin >> b;", "std::cin >> b"), "    std::cin >> b");
+        await browser.click("#build");
+        await status(/^Program się nie kompiluje/, 180);
+        await browser.evaluate(axe);
+        for (const scheme of ["light", "dark"]) {
+          await browser.page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: scheme }]);
+          await browser.evaluate(() => new Promise((drawn) => requestAnimationFrame(() => requestAnimationFrame(drawn)))); // (the editor drawn anew)
+          const violations = await browser.evaluate(async () => (await window.axe.run(document)).violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(", ")}`));
+          assert.deepEqual(violations, [], `in the ${scheme} colour scheme`);
+        }
+        await browser.page.emulateMediaFeatures([]);
+        // By keys alone: Tab indents in the editor; Esc, then Tab, leaves it for „Uruchom”.
+        // (A click may select, as the editor scrolls under it: Esc would
+        // first let go of the selection. The cursor put by keys instead.)
+        await browser.click("#code .cm-line");
+        await browser.press("Control+Home");
+        await browser.press("Escape");
+        await browser.press("Tab");
+        assert.equal(await browser.evaluate(() => document.activeElement.id), "build");
+        for (const viewport of [{ width: 360, height: 740, isMobile: true, hasTouch: true }, { width: 640, height: 400 }]) {
+          await browser.page.setViewport(viewport);
+          await new Promise((resolve) => setTimeout(resolve, 200)); // (the editor measures, then draws)
+          const widths = await browser.evaluate(() => {
+            const scroller = document.querySelector("#code .cm-scroller");
+            return { page: document.documentElement.scrollWidth, code: scroller.scrollWidth, shown: scroller.clientWidth };
+          });
+          assert.ok(widths.page <= viewport.width && widths.code <= widths.shown, `${viewport.width} by ${viewport.height}: ${JSON.stringify(widths)}`);
+        }
+        await browser.viewport(1280, 900);
+        await browser.click("#original");
+      });
+
     test("a new program made, listed, built and run; a name that is not a C++ name refused", async () => {
       await browser.click("#new-name");
       await browser.keys("2x");
@@ -230,6 +266,10 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       await pasteProgram(changed, '        std::cout << "Trojkat ma trzy rozne boki";');
       await browser.open("about:blank");
       await browser.open(`${pageUrl}#sidekind`);
+      // (The changed line, near the end, in view: the editor draws the lines in view.)
+      await until("the program's text", editorText, (got) => got.startsWith("// sidekind:"));
+      await browser.evaluate(() => document.querySelector("#code .cm-content").focus() ?? true);
+      await browser.press("Control+End");
       await until("the text kept", editorText, (got) => got.includes('"Trojkat ma trzy rozne boki"'));
       assert.match(await browser.evaluate(byId, "edit-state"), /^Kod w edytorze różni się od uruchomionego programu/);
       await status(/^Kompilator jest gotowy\.$/, 120);
