@@ -21,8 +21,16 @@ export function give(byName, { unpacked = false } = {}) {
 }
 
 // The pieces, of at most `size` bytes, of each file given gzipped, unpacked
-// again, to be kept (each [name, piece, last]); the files are let go after.
+// again, to be kept (each [name, piece, last]); the files are let go after,
+// or when no more pieces are asked for.
 export async function* unpackedPieces(size) {
+  try {
+    yield* piecesOf(size);
+  } finally {
+    for (const [name, { gzipped }] of files) if (gzipped) files.delete(name);
+  }
+}
+async function* piecesOf(size) {
   for (const [name, { gzipped }] of files) {
     if (!gzipped) continue;
     files.delete(name);

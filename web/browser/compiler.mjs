@@ -11,17 +11,19 @@
 //   { unpacked }: or pieces of the compiler's files as the browser kept
 //     them (kept.mjs), each [its file's name, an ArrayBuffer], in order;
 //     { unpacked: null }: those given so far are not to be used;
-//   { files: true, runtime, headers }: that was all of them; the trace's
-//     runtime compiled by the same compiler (its object, in base64), which
-//     the page holds; and the headers precompiled that the browser kept,
-//     each [the headers' names, joined by spaces, its bytes]. The compiler
+//   { files: true, runtime, headers, keeping }: that was all of them; the
+//     trace's runtime compiled by the same compiler (its object, in
+//     base64), which the page holds; the headers precompiled that the
+//     browser kept, each [the headers' names, joined by spaces, its bytes];
+//     and whether the browser keeps what is given it (below). The compiler
 //     is then made ready, in the background, with its progress told as
 //     { loading: fraction } and { ready: true, kept } (kept: from the files
 //     the browser kept), or { ready: false, error }.
 //     A build asked for before waits for it. Where its files came from
-//     the page, they are then given back unpacked, to be kept, as
-//     { keep: name, piece, last }, each piece an ArrayBuffer;
-//   and each header precompiled here, as { precompiled: the names, bytes }.
+//     the page, and the browser keeps them, they are then given back
+//     unpacked, as { keep: name, piece, last }, each piece an ArrayBuffer,
+//     the next once the page answers { kept: true } (false: no more);
+//     and each header precompiled here, as { precompiled: the names, bytes }.
 //   { prepare, name, source }: made ready ahead for a build of `source`: the
 //     headers it includes first compiled. No answer.
 //   { build, name, source }: the program `name` built from `source` (its
@@ -50,13 +52,22 @@ const fetchProgress = ({ totalLength, doneLength }) => {
 let parts = {};
 let unpacked = {};
 let kept = false; // (the files the browser kept, not the page's)
+let keeping = false; // (whether the browser keeps what it is given)
 let given = null;
 const loaded = new Promise((resolve) => (given = resolve)).then(() => runClang(null, {}, { fetchProgress }));
+// The page's answer for the piece given it to keep.
+let answered = null;
 loaded.then(
   async () => {
     self.postMessage({ ready: true, kept });
-    // (In pieces of 4 MiB, each a task of the page's.)
-    for await (const [name, piece, last] of unpackedPieces(4 << 20)) self.postMessage({ keep: name, piece, last }, [piece]);
+    if (!keeping) return;
+    // (In pieces of 4 MiB, one at a time, so that no more than one is
+    // held on its way.)
+    for await (const [name, piece, last] of unpackedPieces(4 << 20)) {
+      const written = new Promise((resolve) => (answered = resolve));
+      self.postMessage({ keep: name, piece, last }, [piece]);
+      if (!(await written)) break;
+    }
   },
   (e) => self.postMessage({ ready: false, error: String(e) }),
 );
@@ -90,7 +101,7 @@ function prepare(source) {
       const pch = await precompiled(names);
       headers.set(key, pch);
       // (To be kept: a copy, as this one stays.)
-      if (names.length > 0) self.postMessage({ precompiled: key, bytes: pch.bytes.slice() });
+      if (keeping && names.length > 0) self.postMessage({ precompiled: key, bytes: pch.bytes.slice() });
     } catch {
       headers.set(key, null);
     }
@@ -102,6 +113,7 @@ self.onmessage = ({ data }) => {
     for (const [name, piece] of data.pieces) (parts[name] ??= []).push(piece);
     return;
   }
+  if (data.kept !== undefined) return answered?.(data.kept);
   if (data.unpacked !== undefined) {
     if (data.unpacked === null) unpacked = {};
     for (const [name, piece] of data.unpacked ?? []) (unpacked[name] ??= []).push(piece);
@@ -109,6 +121,7 @@ self.onmessage = ({ data }) => {
   }
   if (data.files) {
     kept = Object.keys(unpacked).length > 0;
+    keeping = data.keeping;
     if (kept) give(unpacked, { unpacked: true });
     else give(Object.fromEntries(Object.entries(parts).map(([name, pieces]) => [name, pieces.join("")])));
     parts = unpacked = null; // (let go)

@@ -116,20 +116,26 @@ let store = null;
 const compilerFiles = [...new Set(Array.from(document.querySelectorAll("script[data-compiler-file]"), (piece) => piece.dataset.compilerFile))];
 (async () => {
   store = await keptStore($("compiler").dataset.identity);
+  const sent = await sendKept(compilerFiles);
+  // The page's pieces, 32 a task, each let go once sent (or, where the
+  // browser's were sent, once they are).
   const pieces = Array.from(document.querySelectorAll("script[data-compiler-file]"));
-  if (!(await sendKept(compilerFiles))) {
+  const letGo = async (send) => {
     for (let at = 0; at < pieces.length; at += 32) {
-      compiler.postMessage({ pieces: pieces.slice(at, at + 32).map((piece) => [piece.dataset.compilerFile, piece.textContent]) });
+      const some = pieces.slice(at, at + 32);
+      if (send) compiler.postMessage({ pieces: some.map((piece) => [piece.dataset.compilerFile, piece.textContent]) });
+      for (const piece of some) piece.remove();
       await new Promise((resolve) => setTimeout(resolve));
     }
-  }
-  for (const piece of pieces) piece.remove();
+  };
+  if (!sent) await letGo(true);
   const headers = [];
   for (const { name } of (await store?.list("header").catch(() => null)) ?? []) {
     const bytes = await joined(store.read("header", name)).catch(() => null);
     if (bytes) headers.push([name, bytes]);
   }
-  compiler.postMessage({ files: true, runtime: $("runtime-object").textContent, headers }, headers.map(([, bytes]) => bytes.buffer));
+  compiler.postMessage({ files: true, runtime: $("runtime-object").textContent, headers, keeping: store !== null }, headers.map(([, bytes]) => bytes.buffer));
+  if (sent) await letGo(false);
 })();
 // The compiler's files kept, sent to the worker as they are read: false
 // where not all of them are kept whole (the worker then lets go what it got).
@@ -152,24 +158,31 @@ async function joined(pieces) {
   read.reduce((at, piece) => (bytes.set(piece, at), at + piece.length), 0);
   return bytes;
 }
-// What the worker gives to be kept, written in the order given; where the
-// browser refuses (its storage full, say), nothing more is kept.
+// What the worker gives to be kept, written in the order given: true once
+// written; where the browser refuses (its storage full, say), false, and
+// nothing more is kept.
 const writers = new Map();
 let writing = Promise.resolve();
 function keepPiece(kind, name, piece, last) {
-  if (!store) return;
+  if (!store) return Promise.resolve(false);
   if (!writers.has(name)) writers.set(name, store.writer(kind, name));
   const writer = writers.get(name);
   writing = writing
     .then(async () => {
+      if (!store) return false;
       await writer.add(piece);
-      if (!last) return;
+      if (!last) return true;
       await writer.end();
       writers.delete(name);
       // (The oldest headers let go, past the most kept.)
       if (kind === "header") for (const { name: old } of (await store.list("header")).slice(0, -HEADERS_KEPT)) await store.remove("header", old);
+      return true;
     })
-    .catch(() => (store = null));
+    .catch(() => {
+      store = null;
+      return false;
+    });
+  return writing;
 }
 const PIECE = 4 << 20;
 // The most precompiled headers kept, as each is some MB: the oldest go first.
@@ -183,7 +196,7 @@ compiler.onmessage = ({ data }) => {
     waiting.get(number)?.(data);
     waiting.delete(number);
   } else if (data.keep !== undefined) {
-    keepPiece("compiler", data.keep, data.piece, data.last);
+    keepPiece("compiler", data.keep, data.piece, data.last).then((kept) => compiler.postMessage({ kept }));
   } else if (data.precompiled !== undefined) {
     const { buffer } = data.bytes;
     for (let at = 0; at < buffer.byteLength || at === 0; at += PIECE) keepPiece("header", data.precompiled, buffer.slice(at, at + PIECE), at + PIECE >= buffer.byteLength);
