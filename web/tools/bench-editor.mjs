@@ -5,18 +5,21 @@
 //   [ENGINES=chromium,firefox,webkit] node web/tools/bench-editor.mjs <editor.html> [builds]
 //
 // - the page usable at once: from navigation to sidekind's first prompt;
-// - the compiler ready in the background: from navigation to the status
+// - the compiler ready in the background: from navigation to the page
 //   saying so;
-// - the first build: „Uruchom” pressed as soon as the prompt shows, on a
-//   page opened afresh, to the status saying the program runs;
+// - the first build: „Uruchom” pressed as soon as the prompt shows, to the
+//   status saying the program runs;
+// each on the page opened first, with nothing kept, and opened again, with
+// the compiler's files and its headers kept by the browser;
 // - each next build of a changed text (5 by default): the median and the
 //   worst;
 // - the longest the page stays frozen (the longest gap between the ticks
-//   of a 20 ms timer in the page) while the compiler loads, from the first
-//   prompt till it is ready; and while the next builds go, keys typed into
-//   the editor meanwhile;
+//   of a 20 ms timer in the page) while the compiler loads and the first
+//   build goes; and while the next builds go, keys typed into the editor
+//   meanwhile;
 // - the tab's memory: the largest peak resident size (VmHWM, Linux's
-//   /proc) of the browser's processes that hold pages and their workers;
+//   /proc) of the browser's processes that hold pages and their workers,
+//   the page opened once, built six times;
 // - the native compiler (clang++, or c++) building the same program, with
 //   the same -std=c++17 -O0 -g: the median of 5.
 // Each figure that has a bound is printed with it, and marked "OVER" where
@@ -69,6 +72,18 @@ function longestGap() {
   return Math.max(...window.ticks.slice(1).map((tick, i) => tick - window.ticks[i]));
 }
 
+// The files the browser keeps for the page (browser/kept.mjs), by name.
+function keptFiles() {
+  return new Promise((resolve) => {
+    const opening = indexedDB.open("edytor-kompilator");
+    opening.onerror = () => resolve([]);
+    opening.onsuccess = () => {
+      const names = opening.result.transaction("files").objectStore("files").getAllKeys();
+      names.onsuccess = () => resolve(names.result);
+    };
+  });
+}
+
 async function measure(engine) {
   const tab = await launch(engine, { headful: true });
   try {
@@ -80,40 +95,51 @@ async function measure(engine) {
       }
       throw new Error(`${engine}: waited ${seconds} s for ${what}`);
     };
-    const status = () => document.getElementById("build-status").textContent;
     const prompted = () => document.getElementById("screen").textContent.startsWith("Podaj") && performance.now();
-    // Opened: the first prompt, then the compiler ready, by the page's clock.
-    await tab.open("about:blank");
-    await tab.open(url);
-    const usable = await until("the first prompt", prompted);
-    await tab.evaluate(ticking);
-    const ready = await until("the compiler", () => document.getElementById("build-status").textContent === "Kompilator jest gotowy." && performance.now());
-    const loading = await tab.evaluate(longestGap);
-    // Opened afresh, „Uruchom” pressed at once; then builds of a changed text.
-    await tab.open("about:blank");
-    await tab.open(url);
-    await until("the first prompt", prompted);
+    // From the click to the status saying the program built runs; and
+    // when the compiler said it was ready, by the page's clock.
+    const timeBuild = () => {
+      const button = document.getElementById("build");
+      const shown = document.getElementById("build-status");
+      window.built = null;
+      button.addEventListener(
+        "click",
+        () => {
+          const start = performance.now();
+          new MutationObserver((_, observer) => {
+            if (shown.textContent !== "Program zbudowany i uruchomiony.") return;
+            observer.disconnect();
+            window.built = performance.now() - start;
+          }).observe(shown, { childList: true, subtree: true, characterData: true });
+        },
+        { once: true },
+      );
+      new MutationObserver((_, observer) => {
+        observer.disconnect();
+        window.ready = performance.now();
+      }).observe(shown, { attributes: true, attributeFilter: ["data-compiler"] });
+      return true;
+    };
+    // Opened, „Uruchom” pressed as soon as the program shows: the first
+    // prompt, the compiler ready, the first build.
+    const opened = async () => {
+      await tab.open("about:blank");
+      await tab.open(url);
+      const usable = await until("the first prompt", prompted);
+      await tab.evaluate(timeBuild);
+      await tab.evaluate(ticking);
+      await tab.click("#build");
+      const first = await until("the first build", () => window.built);
+      return { usable, ready: await tab.evaluate(() => window.ready), first, loading: await tab.evaluate(longestGap) };
+    };
+    // Opened first, with nothing kept, and built again and again; then
+    // opened again, with the compiler and its headers kept by the browser.
+    const afresh = await opened();
+    // Builds of a changed text.
     const times = [];
-    for (let i = 0; i <= builds; i++) {
-      // From the click to the status saying the program built runs.
-      await tab.evaluate(() => {
-        const button = document.getElementById("build");
-        const shown = document.getElementById("build-status");
-        window.built = null;
-        button.addEventListener(
-          "click",
-          () => {
-            const start = performance.now();
-            new MutationObserver((_, observer) => {
-              if (shown.textContent !== "Program zbudowany i uruchomiony.") return;
-              observer.disconnect();
-              window.built = performance.now() - start;
-            }).observe(shown, { childList: true, subtree: true, characterData: true });
-          },
-          { once: true },
-        );
-        return true;
-      });
+    await tab.evaluate(ticking);
+    for (let i = 0; i < builds; i++) {
+      await tab.evaluate(timeBuild);
       await tab.click("#build");
       // Keys typed into the editor meanwhile, as a learner goes on: the
       // next build's change.
@@ -121,11 +147,15 @@ async function measure(engine) {
       await tab.press("Control+End");
       await tab.keys(`// ${i}\n`);
       times.push(await until("the build", () => window.built));
-      if (i === 0) await tab.evaluate(ticking);
       await sleep(300);
     }
     const frozen = await tab.evaluate(longestGap);
-    return { usable, ready, first: times[0], next: times.slice(1), loading, frozen, memory: peakMemory(engine) };
+    // (The memory of one opening: the next keeps the first's till it is let go.)
+    const memory = peakMemory(engine);
+    const kept = ["compiler/llvm.core.wasm", "compiler/llvm-resources.tar", "header/cfloat cmath iostream"];
+    await until("the compiler kept", `(${keptFiles})().then((names) => ${JSON.stringify(kept)}.every((name) => names.includes(name)))`, 120);
+    const again = await opened();
+    return { afresh, again, next: times, frozen, memory };
   } finally {
     await tab.close();
   }
@@ -151,12 +181,17 @@ function native() {
 
 if (!existsSync(pagePath)) throw new Error(`${pagePath}: no such file`);
 for (const engine of (process.env.ENGINES ?? engines.join(",")).split(",")) {
-  const { usable, ready, first, next, loading, frozen, memory } = await measure(engine);
+  const { afresh, again, next, frozen, memory } = await measure(engine);
   const bounded = engine === "chromium";
-  console.log(`${engine}: the first prompt ${s(usable)} after opening; the compiler ready ${s(ready)}`);
-  console.log(`${engine}: the first build, pressed at once: ${s(first)}${bounded ? ` (${bound(first / 1000, 10, " s")})` : ""}`);
+  for (const [when, { usable, ready, first, loading }] of [
+    ["opened first", afresh],
+    ["opened again", again],
+  ]) {
+    console.log(`${engine}, ${when}: the first prompt ${s(usable)} after opening; the compiler ready ${s(ready)}`);
+    console.log(`${engine}, ${when}: the first build, pressed at once: ${s(first)}${bounded ? ` (${bound(first / 1000, 10, " s")})` : ""}`);
+    console.log(`${engine}, ${when}: the longest freeze while the compiler loads and builds: ${loading.toFixed(0)} ms (${bound(loading, 100, " ms")})`);
+  }
   console.log(`${engine}: the next ${next.length} builds: median ${s(median(next))}, worst ${s(Math.max(...next))}${bounded ? ` (${bound(Math.max(...next) / 1000, 3, " s")})` : ""}`);
-  console.log(`${engine}: the longest freeze while the compiler loads: ${loading.toFixed(0)} ms (${bound(loading, 100, " ms")})`);
   console.log(`${engine}: the longest freeze while the next builds go and keys are typed: ${frozen.toFixed(0)} ms (${bound(frozen, 100, " ms")})`);
   console.log(`${engine}: the tab's memory at its peak: ${(memory / 2 ** 20).toFixed(0)} MiB (${bound(memory / 2 ** 20, 1024, " MiB")})`);
 }
