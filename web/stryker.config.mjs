@@ -25,4 +25,10 @@ export default {
   concurrency: 2,
   tempDirName: ".stryker-tmp",
   cleanTempDir: "always",
+  // In place, not in a copy of this folder: the tests read the programs'
+  // sources beside it (../sidekind/main.cpp, ../tests/lessons/page.txt).
+  // Stryker puts the files back when it ends, or is stopped; it changes
+  // none but those it mutates (no type checks to turn off: no TypeScript).
+  inPlace: true,
+  disableTypeChecks: false,
 };
