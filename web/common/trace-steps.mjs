@@ -92,7 +92,8 @@ export function recordTraceSteps(program, io, more = () => ({})) {
     if (row.kind === "pointer") {
       const target = word(memoryNow, at + row.offset);
       if (target === 0) return "nullptr";
-      const name = pointee(target);
+      // (A pointer to a function holds its slot in the module's table.)
+      const name = row.to === "function" ? program.functions.find(({ slot }) => slot === target)?.name : pointee(target);
       return name ? `→ ${name}` : `0x${target.toString(16)}`;
     }
     if (row.kind === "vector") {

@@ -122,7 +122,7 @@ function nativeRun(dir, name, input) {
 let built = null;
 const module = () => (built ??= traced());
 
-test("values as the steps show them: none before a value is given, a reference as what it refers to, a pointer as what it points at, a string's text, a vector's elements, a base class's members, what a call returns", async () => {
+test("values as the steps show them: none before a value is given, a reference as what it refers to, a pointer as what it points at, a string's text, a vector's elements, a base class's members, a pointer to a function, what a call returns", async () => {
   const traced = await module();
   // Of each step: its line, its call's function, and its rows shown.
   const steps = async (name, input = "") =>
@@ -156,9 +156,10 @@ test("values as the steps show them: none before a value is given, a reference a
 
   // A base class's members as the struct's own; a pointer to an object
   // that begins with no member of its own (its virtual functions' table) as
-  // that object; a pointer to a function by its address.
+  // that object; a pointer to a function as the function.
   const shapes = await steps("shapes");
-  assert.match(shapes.find(({ fn, line }) => fn === "main" && line === 36).shown, /^k\.bok=3 t\.bok=4 t\.wysokosc=5 figury\[0\]=→ k figury\[1\]=→ t dzialanie=0x[0-9a-f]+ suma=19$/);
+  assert.equal(shapes.find(({ fn, line }) => fn === "main" && line === 33).shown, "k.bok=3 t.bok=4 t.wysokosc=5 figury[0]=→ k figury[1]=→ t dzialanie=→ dodaj suma=0 i=0");
+  assert.equal(shapes.find(({ fn, line }) => fn === "main" && line === 36).shown, "k.bok=3 t.bok=4 t.wysokosc=5 figury[0]=→ k figury[1]=→ t dzialanie=→ odejmij suma=19");
 
   const words = await steps("words", "Ola 4 5 3\n");
   assert.equal(words.at(-1).shown, 'name="Ola" greeting="Cześć, Ola" grades={4, 5, 3} g=3 best=5');

@@ -153,6 +153,8 @@ export function instrument(bytes, programOf) {
       const declaration = entries.get(a["0x47"]) ?? entry;
       const name = a.name ?? declaration.attributes.name ?? "?";
       const fn = { id, name, program, line: a.decl_line ?? declaration.attributes.decl_line ?? rows[0].line, main: name === "main", returns: (a.type ?? declaration.attributes.type) !== undefined, variables: [], sites: [] };
+      // (Where a pointer to it points, if anything points to it.)
+      if (code.slots.has(body.index)) fn.slot = code.slots.get(body.index);
       functions.push(fn);
 
       // The statements' rows, one an address (the last row given there),
@@ -240,7 +242,7 @@ function tableOf(functions, sites, globals) {
   const programs = {};
   for (const fn of functions) {
     const program = (programs[fn.program] ??= { lines: new Set(), variables: globals.get(fn.program) ?? [], functions: [], sites: { first: fn.sites[0] ?? sites.length, lines: [], functions: [] } });
-    program.functions.push({ id: fn.id, name: fn.name, line: fn.line, main: fn.main, returns: fn.returns, variables: fn.variables });
+    program.functions.push({ id: fn.id, name: fn.name, line: fn.line, main: fn.main, returns: fn.returns, variables: fn.variables, ...(fn.slot !== undefined && { slot: fn.slot }) });
     for (const site of fn.sites) {
       if (site !== program.sites.first + program.sites.lines.length) throw new Error(`the sites of ${fn.program} are not one run`);
       program.sites.lines.push(sites[site].line);

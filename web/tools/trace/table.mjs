@@ -6,7 +6,7 @@
 //   { version: 1, programs: { <name>: program } }
 //   program:  { source, lines, variables: [variable], functions: [function],
 //               sites: { first, lines: [line], functions: [id] } }
-//   function: { id, name, line, main, returns, variables: [variable] }
+//   function: { id, name, line, main, returns, slot, variables: [variable] }
 //   variable: { name, type, line, frame | address | place, indirect, parameter, scope, rows: [row] }
 //   row:      { name, kind, offset, bits, …what its kind needs }
 //
@@ -15,7 +15,9 @@
 // `first + k` is on line `sites.lines[k]`, in the function of id
 // `sites.functions[k]`. A function's `line` is where it is declared; `main`
 // says it is the program's main, `returns` that it returns a value (a
-// constructor, which WebAssembly's code makes return its object, does not).
+// constructor, which WebAssembly's code makes return its object, does not);
+// `slot`, where a pointer to it points (its place in the module's table),
+// is there only where the program takes its address.
 // A variable's `type` is as C++ writes it, `line` where it is declared; it
 // is at `frame` bytes from its function's frame base, at `address` (a
 // program-wide or static one), or at the address its call was handed as
@@ -24,7 +26,8 @@
 // where it is in scope, or null. Its rows are each shown on a line of their
 // own, `offset` bytes from where it is, `bits` wide (a std::string and a
 // vector: the object's), of a kind: "signed", "unsigned", "float", "bool",
-// "char"; "enum" (with `signed`, and `names`: { value: name }); "pointer";
+// "char"; "enum" (with `signed`, and `names`: { value: name }); "pointer"
+// (with `to: "function"` for a pointer to a function);
 // "string" (a std::string's text); "vector" (a std::vector's elements:
 // `begin` and `end`, where its two pointers are, and `of`, a row of its
 // element); or "more" (a row that says more are left out). A std::array is
@@ -102,7 +105,7 @@ function flatten(type, name, offset, rows) {
     return "";
   }
   if (type.kind === "pointer") {
-    add({ name, kind: "pointer", offset, bits: type.size * 8 });
+    add({ name, kind: "pointer", offset, bits: type.size * 8, ...(type.to?.kind === "function" && { to: "function" }) });
     return "";
   }
   if (type.kind === "base") {

@@ -20,7 +20,9 @@ export const VALUE_CODES = Object.fromEntries(Object.entries(VALUES).map(([code,
 // where its body is, as offsets into the code
 // section's content, as DWARF gives addresses: `start` where its locals
 // are declared, `code` where its instructions begin, `end` after its last
-// (the `end` of the body).
+// (the `end` of the body); and slots: Map(a function's index → its slot in
+// the table, where a pointer to it points), from the element section's
+// segments of the form a linker writes (flags 0: an offset, then indices).
 export function wasmFunctions(bytes) {
   const { sections } = wasmSections(bytes);
   const content = (id) => sections.find((s) => s.id === id);
@@ -81,6 +83,22 @@ export function wasmFunctions(bytes) {
     });
   }
 
+  const slots = new Map();
+  const elementSection = content(9);
+  if (elementSection) {
+    const r = readerOf(elementSection, "the element section");
+    for (let segments = r.uleb("the count of segments", 32); segments > 0; segments--) {
+      if (r.uleb("a segment's flags", 32) !== 0) break; // (another form: no slots known past it)
+      if (r.u8("a segment's offset") !== 0x41) break; // (not i32.const)
+      let slot = r.sleb("a segment's offset");
+      if (r.u8("the end of a segment's offset") !== 0x0b) break;
+      for (const index of vector(r, "a segment's functions", () => r.uleb("a function's index", 32))) {
+        if (!slots.has(index)) slots.set(index, slot);
+        slot++;
+      }
+    }
+  }
+
   const bodies = [];
   const code = content(10);
   if (code) {
@@ -100,7 +118,7 @@ export function wasmFunctions(bytes) {
       r.at = end;
     }
   }
-  return { types, imported, exports, bodies, codeStart: code?.start ?? 0 };
+  return { types, imported, exports, bodies, slots, codeStart: code?.start ?? 0 };
 }
 
 function limits(r) {
