@@ -52,20 +52,23 @@ def jump_alone(frame):
     return target != sal.line and (min(starts, default=sal.pc) < sal.pc or braces)
 
 
-def rows(name, value):
+def rows(name, value, member=False):
     kind = value.type.strip_typedefs()
     if kind.code == gdb.TYPE_CODE_REF:
-        yield from rows(name, value.referenced_value())
+        # A variable that is a reference shows what it refers to; a member
+        # that is one (a lambda's capture) shows where, as a pointer does.
+        if not member:
+            yield from rows(name, value.referenced_value())
     elif kind.code == gdb.TYPE_CODE_ARRAY:
         low, high = kind.range()
         for i in range(low, high + 1):
-            yield from rows("%s[%d]" % (name, i), value[i])
-    elif kind.code == gdb.TYPE_CODE_STRUCT and not kind.name.startswith("std::"):
+            yield from rows("%s[%d]" % (name, i), value[i], member)
+    elif kind.code == gdb.TYPE_CODE_STRUCT and not (kind.name or "").startswith("std::"):
         for field in kind.fields():
             if field.is_base_class:
-                yield from rows(name, value[field])  # its members, as the struct's own
+                yield from rows(name, value[field], True)  # its members, as the struct's own
             elif field.bitpos is not None:
-                yield from rows("%s.%s" % (name, field.name), value[field.name])
+                yield from rows("%s.%s" % (name, field.name), value[field.name], True)
     elif kind.code == gdb.TYPE_CODE_BOOL:
         yield name, "true" if bool(value) else "false"
     elif kind.code in (gdb.TYPE_CODE_INT, gdb.TYPE_CODE_CHAR):

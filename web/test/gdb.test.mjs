@@ -122,7 +122,7 @@ function nativeRun(dir, name, input) {
 let built = null;
 const module = () => (built ??= traced());
 
-test("values as the steps show them: none before a value is given, a reference as what it refers to, a pointer as what it points at, a string's text, a vector's elements, a base class's members, a pointer to a function, what a call returns", async () => {
+test("values as the steps show them: none before a value is given, a reference as what it refers to, a pointer as what it points at, a string's text, a vector's elements, a base class's members, a pointer to a function, a reference in a struct, what a call returns", async () => {
   const traced = await module();
   // Of each step: its line, its call's function, and its rows shown.
   const steps = async (name, input = "") =>
@@ -160,6 +160,10 @@ test("values as the steps show them: none before a value is given, a reference a
   const shapes = await steps("shapes");
   assert.equal(shapes.find(({ fn, line }) => fn === "main" && line === 33).shown, "k.bok=3 t.bok=4 t.wysokosc=5 figury[0]=→ k figury[1]=→ t dzialanie=→ dodaj suma=0 i=0");
   assert.equal(shapes.find(({ fn, line }) => fn === "main" && line === 36).shown, "k.bok=3 t.bok=4 t.wysokosc=5 figury[0]=→ k figury[1]=→ t dzialanie=→ odejmij suma=19");
+
+  // A lambda's capture by reference, and a struct's reference, as where they refer.
+  const tally = await steps("tally");
+  assert.match(tally.find(({ fn, line }) => fn === "main" && line === 22).shown, / suma=19 policz\.suma=→ suma licznik\.ile=→ piatki$/);
 
   const words = await steps("words", "Ola 4 5 3\n");
   assert.equal(words.at(-1).shown, 'name="Ola" greeting="Cześć, Ola" grades={4, 5, 3} g=3 best=5');

@@ -108,6 +108,12 @@ function flatten(type, name, offset, rows) {
     add({ name, kind: "pointer", offset, bits: type.size * 8, ...(type.to?.kind === "function" && { to: "function" }) });
     return "";
   }
+  // (A member that is a reference, as a lambda's capture by reference: what
+  // it refers to, as a pointer shows it.)
+  if (type.kind === "reference") {
+    add({ name, kind: "pointer", offset, bits: type.size * 8 });
+    return "";
+  }
   if (type.kind === "base") {
     let kind = KINDS[type.encoding];
     const bits = type.size * 8;
