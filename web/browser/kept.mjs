@@ -57,10 +57,14 @@ export async function keptStore(identity) {
       const [names, records] = await Promise.all([done(store.getAllKeys(range)), done(store.getAll(range))]);
       return names.map((name, i) => ({ name: name.slice(kind.length + 1), at: records[i].at })).sort((a, b) => a.at - b.at);
     },
-    // The pieces of the file, in order.
+    // The pieces of the file, in order; it throws where one is not there.
     async *read(kind, name) {
       const record = await done(files("readonly").get(`${kind}/${name}`));
-      for (let i = 0; i < (record?.pieces ?? 0); i++) yield await done(db.transaction("pieces").objectStore("pieces").get([`${kind}/${name}`, i]));
+      for (let i = 0; i < (record?.pieces ?? 0); i++) {
+        const piece = await done(db.transaction("pieces").objectStore("pieces").get([`${kind}/${name}`, i]));
+        if (!(piece instanceof ArrayBuffer)) throw new Error(`piece ${i} of ${kind}/${name} is not kept`);
+        yield piece;
+      }
     },
     // The file written anew: `add(piece)` for each piece (an ArrayBuffer),
     // in order, then `end()`.
