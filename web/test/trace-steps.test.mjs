@@ -385,9 +385,14 @@ test("the table's rows of a variable by its type, as the view shows them; what i
     [base("half", 2, "float"), "jest typu half, którego strona nie umie pokazać"],
     [{ kind: "enum", name: "Big", size: 16, signed: true, names: new Map() }, "jest typu Big, którego strona nie umie pokazać"],
     [{ kind: "void", name: "void", size: 0 }, "jest typu void, którego strona nie umie pokazać"],
-    [{ kind: "struct", name: "Holder", size: 4, members: [{ name: "r", offset: 0, type: { kind: "reference", name: "int&", size: 4, to: INT } }] }, "jest typu int&, którego strona nie umie pokazać"],
   ];
   for (const [type, why] of refused) assert.deepEqual(rowsOf(type, "a").why ?? null, why, type.name);
+  // A member that is a reference (a lambda's capture): where it refers, as a pointer.
+  const holder = { kind: "struct", name: "Holder", size: 4, members: [{ name: "r", offset: 0, type: { kind: "reference", name: "int&", size: 4, to: INT } }] };
+  assert.deepEqual(rowsOf(holder, "a"), { type: "Holder", indirect: false, rows: [{ name: "a.r", kind: "pointer", offset: 0, bits: 32 }] });
+  // A pointer to a function, said to be one: the view names the function.
+  const chosen = { kind: "pointer", name: "int (*)(int)", size: 4, to: { kind: "function", name: "int (int)", size: 0 } };
+  assert.deepEqual(rowsOf(chosen, "f").rows, [{ name: "f", kind: "pointer", offset: 0, bits: 32, to: "function" }]);
 });
 
 test("a value's text from its bits: each width signed and unsigned, bool, char, float, a string cut past 200 bytes; ? where it cannot be read; the rows past the most", () => {
