@@ -9,7 +9,7 @@ export default {
   testRunner: "tap",
   plugins: ["@stryker-mutator/tap-runner"],
   tap: {
-    testFiles: ["test/frames.test.mjs", "test/compiler-words.test.mjs", "test/share.test.mjs", "test/light-page.test.mjs", "test/dialogue.test.mjs", "test/values.test.mjs", "test/wasi.test.mjs", "test/steps.test.mjs", "test/trace-steps.test.mjs", "test/lessons.test.mjs", "test/trace.test.mjs"],
+    testFiles: ["test/frames.test.mjs", "test/compiler-words.test.mjs", "test/program-name.test.mjs", "test/share.test.mjs", "test/light-page.test.mjs", "test/dialogue.test.mjs", "test/values.test.mjs", "test/wasi.test.mjs", "test/steps.test.mjs", "test/trace-steps.test.mjs", "test/lessons.test.mjs", "test/trace.test.mjs"],
   },
   // The page's logic, every module of common/; the worker; and the reading
   // of a module's debug information, which gives the page its steps.
