@@ -104,14 +104,10 @@ function flatten(type, name, offset, rows) {
     add({ name, kind: "enum", offset, bits: type.size * 8, signed: type.signed, names: Object.fromEntries(type.names) });
     return "";
   }
-  if (type.kind === "pointer") {
+  // (A member that is a reference, as a lambda's capture by reference, is
+  // shown as a pointer is: where it refers.)
+  if (type.kind === "pointer" || type.kind === "reference") {
     add({ name, kind: "pointer", offset, bits: type.size * 8, ...(type.to?.kind === "function" && { to: "function" }) });
-    return "";
-  }
-  // (A member that is a reference, as a lambda's capture by reference: what
-  // it refers to, as a pointer shows it.)
-  if (type.kind === "reference") {
-    add({ name, kind: "pointer", offset, bits: type.size * 8 });
     return "";
   }
   if (type.kind === "base") {
