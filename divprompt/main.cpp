@@ -1,8 +1,8 @@
-// divprompt: asks for two whole numbers and tells whether the first is
-// divisible by the second.
+// Pyta o dwie liczby całkowite i mówi, czy pierwsza dzieli się przez drugą.
+// Przed pytaniami wypisuje nagłówek.
 #include <iostream>
 
-int a, b; // the dividend and the divisor
+int a, b; // dzielna i dzielnik
 
 int main()
 {
@@ -12,9 +12,9 @@ int main()
     std::cout << "Podaj druga liczbe";
     std::cin >> b;
 
-    // The remainder is taken in 64 bits: in 32 bits, -2147483648 % -1 traps.
+    // Resztę liczymy na 64 bitach, bo na 32 -2147483648 % -1 przerywa program.
     if (b == 0)
-        std::cout << "Nie mo\xBF" "na dzielic przez zero" << std::endl; // 0xBF: z with a dot, Windows-1250
+        std::cout << "Nie mo\xBF" "na dzielic przez zero" << std::endl; // 0xBF to „ż” w kodowaniu Windows-1250
     else if (a % static_cast<long long>(b) == 0)
         std::cout << "Liczba pierwsza dzieli sie przez druga";
     else

@@ -1,14 +1,14 @@
-// divtest: reads two whole numbers and tells whether the first is divisible
-// by the second; no prompts.
+// Wczytuje dwie liczby całkowite i mówi, czy pierwsza dzieli się przez drugą.
+// Nie wypisuje żadnych pytań.
 #include <iostream>
 
-int a, b; // the dividend and the divisor
+int a, b; // dzielna i dzielnik
 
 int main()
 {
     std::cin >> a >> b;
 
-    // The remainder is taken in 64 bits: in 32 bits, -2147483648 % -1 traps.
+    // Resztę liczymy na 64 bitach, bo na 32 -2147483648 % -1 przerywa program.
     if (b == 0)
         std::cout << "nie dzielimy przez zero";
     else if (a % static_cast<long long>(b) == 0)

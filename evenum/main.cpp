@@ -1,4 +1,4 @@
-// evenum: reads a whole number and tells whether it is even or odd.
+// Wczytuje liczbę całkowitą i mówi, czy jest parzysta, czy nieparzysta.
 #include <iostream>
 
 int a;

@@ -1,19 +1,19 @@
-// giftgap: asks for an age; the grandmother gives twice the age, the
-// grandfather the age plus 20. Writes both gifts and who gave more, by how much.
+// Pyta o wiek i mówi, kto daje więcej, babcia czy dziadek, i o ile więcej.
+// Babcia daje kwotę równą podwojonemu wiekowi, dziadek – wiekowi plus 20.
 #include <iostream>
 
-int x; // the age
+int x; // wiek
 
 int main()
 {
     std::cout << "Podaj prosze ile masz lat ";
     std::cin >> x;
 
-    // The gifts are worked out in 64 bits: for the largest ages twice the
-    // age does not fit in an int.
+    // Kwoty są liczone na 64 bitach, bo dla największych wartości wieku
+    // podwojony wiek nie mieści się w typie int.
     std::cout << "od babci dostal " << 2LL * x << std::endl;
     std::cout << "od dziadka dostal " << x + 20LL << std::endl;
-    // The gap between 2x and x + 20 is x - 20 one way, 20 - x the other.
+    // Różnica między 2x a x + 20 wynosi x - 20 albo, w drugą stronę, 20 - x.
     if (2LL * x > x + 20LL)
         std::cout << "fidek dostal wiecej od babci niz od dziadka o " << x - 20LL;
     else

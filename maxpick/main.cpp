@@ -1,4 +1,4 @@
-// maxpick: asks for three numbers a, b and c and names the largest.
+// Pyta o trzy liczby a, b i c i mówi, która z nich jest największa.
 #include <iostream>
 
 float a, b, c;
@@ -13,14 +13,14 @@ int main()
     std::cout << "Podaj liczbe c ";
     std::cin >> c;
 
-    // A largest value that two or three numbers share is named by its
-    // later letter.
+    // Gdy największą wartość mają dwie lub trzy liczby, program podaje
+    // tę z nich, której litera jest dalej w alfabecie.
     if (a > b && a > c)
         std::cout << "Najwieksza jest liczba a";
     else if (b > c && b > a)
         std::cout << "Najwieksza jest liczba b";
     else if (c >= a && c >= b)
         std::cout << "Najwieksza jest liczba c";
-    else // a and b share the largest value
+    else // największą wartość mają a i b
         std::cout << "Najwieksza jest liczba b";
 }

@@ -1,14 +1,14 @@
-// sidekind: asks for three side lengths and tells whether they make a
-// triangle; if they do, names its kind and writes its area (Heron's formula).
+// Pyta o długości trzech boków i mówi, czy da się z nich zbudować trójkąt.
+// Jeśli tak, podaje jego rodzaj i pole, obliczone ze wzoru Herona.
 #include <cfloat>
 #include <cmath>
 #include <iostream>
 
-float a, b, c; // the sides, as read
-float p;       // half the perimeter
-float P;       // the area
-// Heron's product p(p-a)(p-b)(p-c), in extended precision, so the area is
-// still right when the product would not fit in a float.
+float a, b, c; // boki, tak jak je wczytano
+float p;       // połowa obwodu
+float P;       // pole
+// Iloczyn p(p-a)(p-b)(p-c) ze wzoru Herona, w rozszerzonej precyzji: pole
+// wychodzi dobrze także wtedy, gdy iloczyn nie zmieściłby się w typie float.
 long double h;
 
 int main()
@@ -21,8 +21,8 @@ int main()
     std::cout << "Podaj dlugosc trzeciego bouk ";
     std::cin >> c;
 
-    // The sums are taken in extended precision and never rounded back to
-    // float, so a side far smaller than the others still counts.
+    // Sumy są liczone w rozszerzonej precyzji, bez zaokrąglania do float,
+    // więc nawet bok dużo krótszy od pozostałych wpływa na wynik.
     if (!((long double)a + b > c && (long double)a + c > b && (long double)b + c > a)) {
         std::cout << "nie mozna zbudowac trojkata";
         return 0;
@@ -37,9 +37,9 @@ int main()
 
     p = ((long double)a + b + c) / 2;
     h = (long double)p * ((long double)p - a) * ((long double)p - b) * ((long double)p - c);
-    // A product that a float holds as a normal number is rounded to float
-    // before the root is taken; one too large or too small for that keeps
-    // its extended precision, and only the root is rounded.
+    // Iloczyn, który typ float mieści jako liczbę znormalizowaną, zaokrąglamy
+    // do float przed obliczeniem pierwiastka; zbyt duży lub zbyt mały zostaje
+    // w rozszerzonej precyzji i zaokrąglany jest dopiero jego pierwiastek.
     if (h == 0 || (h >= FLT_MIN && h <= FLT_MAX))
         P = std::sqrt((float)h);
     else

@@ -1,5 +1,5 @@
-// signcheck: reads a whole number and tells whether it is positive,
-// negative or zero.
+// Wczytuje liczbę całkowitą i mówi, czy jest dodatnia, ujemna, czy jest zerem.
+// Nie wypisuje żadnego pytania.
 #include <iostream>
 
 int x;
