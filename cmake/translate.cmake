@@ -5,7 +5,9 @@
 #
 # po4a leaves out a document with a text whose translation is missing or
 # out of date (fuzzy), and only says so; here that stops the build. With
-# CRLF, the README gets Windows line ends.
+# CRLF, the README gets Windows line ends and a byte-order mark (for
+# Notepad, which before Windows 10 1903 reads UTF-8 without one in the
+# system's code page).
 file(REMOVE_RECURSE "${DESTINATION}")
 file(MAKE_DIRECTORY "${DESTINATION}")
 execute_process(COMMAND "${PO4A}" --no-update --srcdir "${SOURCE}" --destdir "${DESTINATION}"
@@ -36,6 +38,8 @@ foreach(document IN LISTS documents)
     endwhile()
     if(CRLF)
       string(REPLACE "\n" "\r\n" text "${text}")
+      string(ASCII 239 187 191 bom)
+      string(PREPEND text "${bom}")
     endif()
     file(WRITE "${DESTINATION}/${output}" "${text}")
   endif()
