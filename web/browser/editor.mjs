@@ -18,7 +18,8 @@ import { syntaxHighlighting } from "@codemirror/language";
 import { classHighlighter } from "@lezer/highlight";
 import { setDiagnostics } from "@codemirror/lint";
 import { built, onOpen, typeText, typedText } from "./page.mjs";
-import { diagnostics, located } from "../common/compiler-words.mjs";
+import { diagnostics, located, refusedWords } from "../common/compiler-words.mjs";
+import { listed, polishNumber } from "../common/number-words.mjs";
 import { isProgramName } from "../common/program-name.mjs";
 import { fromBase64, readAddress, sharedAddress } from "../common/share.mjs";
 import { OWN_INTRODUCTION, describedBy, fileNameOf, paragraphs, teacherPage } from "../common/light-page.mjs";
@@ -69,7 +70,7 @@ const running = new Map();
 const runningText = (name) => running.get(name) ?? original(name);
 // Whether the editor's text is the program that runs: said beside it.
 function showEditState() {
-  const text = !current || view.state.doc.toString() === runningText(current) ? "" : "Kod w edytorze różni się od uruchomionego programu: naciśnij „Uruchom”, aby go zbudować i uruchomić.";
+  const text = !current || view.state.doc.toString() === runningText(current) ? "" : "Kod w edytorze różni się od uruchomionego programu: naciśnij „Uruchom”, aby go skompilować i uruchomić.";
   if (editState.textContent !== text) editState.textContent = text;
 }
 
@@ -202,7 +203,7 @@ compiler.onmessage = ({ data }) => {
     for (let at = 0; at < buffer.byteLength || at === 0; at += PIECE) keepPiece("header", data.precompiled, buffer.slice(at, at + PIECE), at + PIECE >= buffer.byteLength);
   } else if (data.loading !== undefined) {
     // (In tens of percents: a screen reader reads each change out.)
-    if (!building) tell(`Kompilator się wczytuje: ${Math.floor(data.loading * 10) * 10}%.`);
+    if (!building) tell(`Wczytywanie kompilatora: ${Math.floor(data.loading * 10) * 10}%.`);
   } else if (data.ready !== undefined) {
     ready = data.ready;
     buildStatus.dataset.compiler = data.kept ? "kept" : "page";
@@ -292,7 +293,7 @@ function showSaid(text, name, refused = []) {
   const found = diagnostics(text, name);
   const items = [
     ...found.flatMap(({ line, words }) => (words ? [`Wiersz ${line}: ${words}`] : [])),
-    ...refused.map(({ line, name: variable, why }) => `Wiersz ${line}: zmienna ${variable} ${why}; program działa, ale krok po kroku strona jej nie pokaże.`),
+    ...refused.map(({ line, name: variable, why }) => `Wiersz ${line}: ${refusedWords(variable, why)}`),
   ];
   words.replaceChildren(...items.map((item) => Object.assign(document.createElement("li"), { textContent: item })));
   words.hidden = items.length === 0;
@@ -318,8 +319,8 @@ $("new-program").addEventListener("submit", async (event) => {
   event.preventDefault();
   const field = $("new-name");
   const name = field.value.trim();
-  if (!isProgramName(name)) return tell(`„${name}” nie może być nazwą programu: nazwa składa się z liter bez polskich znaków, cyfr i _, a na początku nie ma cyfry.`);
-  if (made.has(name) || document.querySelector(`script[data-program="${name}"]`)) return tell(`Program ${name} już jest na liście.`);
+  if (!isProgramName(name)) return tell(`„${name}” nie może być nazwą programu: nazwa może zawierać tylko litery (bez polskich znaków), cyfry i znak _, ale nie może zaczynać się od cyfry.`);
+  if (made.has(name) || document.querySelector(`script[data-program="${name}"]`)) return tell(`Program ${name} jest już na liście.`);
   made.set(name, FIRST_TEXT);
   field.value = "";
   const text = textOf(name);
@@ -333,7 +334,7 @@ async function build(name = current, source = view.state.doc.toString()) {
   if (!name || building) return false;
   building = true;
   buildButton.disabled = true;
-  tell(ready ? "Program się buduje…" : "Program zbuduje się, gdy kompilator się wczyta…");
+  tell(ready ? "Trwa kompilowanie programu…" : "Program zostanie skompilowany, gdy kompilator się wczyta…");
   const answer = await asked({ name, source });
   building = false;
   buildButton.disabled = false;
@@ -343,9 +344,9 @@ async function build(name = current, source = view.state.doc.toString()) {
     if (name === current) showSaid(answer.said ?? "", name, answer.refused);
     tell(
       !answer.failed
-        ? `Nie udało się zbudować programu: ${answer.error}`
+        ? `Nie udało się skompilować programu: ${answer.error}`
         : fresh
-          ? `Program ${name} się nie kompiluje, więc nie powstał.`
+          ? `Program ${name} się nie kompiluje, więc nie został utworzony.`
           : "Program się nie kompiluje: popraw błędy wskazane pod edytorem i w kodzie.",
     );
     return false;
@@ -358,7 +359,7 @@ async function build(name = current, source = view.state.doc.toString()) {
     setText(source);
   }
   if (name === current) showSaid(answer.said ?? "", name, answer.refused);
-  tell("Program zbudowany i uruchomiony.");
+  tell("Program skompilowany i uruchomiony.");
   showEditState();
   built(name, traceOf(answer.table, name), answer.module);
   if (fresh) listChoices(name);
@@ -397,14 +398,16 @@ $("save-form").addEventListener("submit", async (event) => {
     saveSaid.textContent = compilerText;
     saveSaid.hidden = compilerText === "";
   };
-  if (building) return told("Poczekaj, aż skończy się budowanie programu, i spróbuj jeszcze raz.");
+  if (building) return told("Poczekaj, aż skończy się kompilowanie programu, i spróbuj jeszcze raz.");
   if (names.length === 0) return told("Zaznacz programy, które mają być na stronie.");
   const sources = Object.fromEntries(names.map((name) => [name, textOf(name)]));
   const undescribed = names.filter((name) => !describedBy(sources[name]));
   if (undescribed.length > 0)
     return told(
-      `W kodzie ${undescribed.length === 1 ? "programu" : "programów"} ${undescribed.join(", ")} nie ma komentarza, który opisałby program na liście strony. ` +
-        "Dodaj na początku kodu wiersz taki jak: // Czy liczba jest parzysta.",
+      (undescribed.length === 1
+        ? `Kod programu ${undescribed[0]} nie zaczyna się od komentarza, który opisałby program na liście na stronie. `
+        : `Kod programów ${listed(undescribed)} nie zaczyna się od komentarzy, które opisałyby te programy na liście na stronie. `) +
+        "Dodaj na początku kodu wiersz z opisem, na przykład: // Czy liczba jest parzysta.",
     );
   const title = $("save-title").value.trim();
   if (!title) return told("Wpisz tytuł strony.");
@@ -412,15 +415,15 @@ $("save-form").addEventListener("submit", async (event) => {
   building = true;
   buildButton.disabled = $("save").disabled = true;
   try {
-    told(ready ? "Programy się budują…" : "Programy zbudują się, gdy kompilator się wczyta…");
+    told(ready ? "Trwa kompilowanie programów…" : "Programy zostaną skompilowane, gdy kompilator się wczyta…");
     const answer = await asked({ page: true, names, sources });
-    const refused = (answer.refused ?? []).map(({ program, line, name, why }) => `${program}, wiersz ${line}: zmienna ${name} ${why}; program działa, ale krok po kroku strona jej nie pokaże.`);
+    const refused = (answer.refused ?? []).map(({ program, line, name, why }) => `${program}, wiersz ${line}: ${refusedWords(name, why)}`);
     if (!answer.module) {
       const said = answer.said ?? "";
       const items = names.flatMap((name) => diagnostics(said, name).flatMap(({ line, words }) => (words ? [`${name}, wiersz ${line}: ${words}`] : [])));
-      return told(answer.failed ? "Strona nie powstała: programy się nie kompilują. Popraw błędy, które wskazał kompilator." : `Strona nie powstała: ${answer.error}`, items, located(said, (name) => `${name}.cpp`));
+      return told(answer.failed ? "Nie udało się utworzyć strony: programy się nie kompilują. Popraw błędy, które wskazał kompilator." : `Nie udało się utworzyć strony: ${answer.error}`, items, located(said, (name) => `${name}.cpp`));
     }
-    told("Programy zbudowane; moduł się zmniejsza…", refused);
+    told("Programy skompilowane; trwa zmniejszanie strony…", refused);
     const html = await teacherPage(await lightPage(), {
       title,
       introduction: introduction.length > 0 ? introduction : [OWN_INTRODUCTION],
@@ -429,9 +432,9 @@ $("save-form").addEventListener("submit", async (event) => {
     });
     const file = fileNameOf(title);
     saveFile(new Blob([html], { type: "text/html" }), file);
-    told(`Strona zapisana w pliku ${file} (${Math.ceil(new Blob([html]).size / 1024)} KiB). Otwórz go w przeglądarce, aby ją sprawdzić, i wyślij uczniom.`, refused);
+    told(`Strona zapisana w pliku ${file} (${polishNumber(Math.ceil(new Blob([html]).size / 1024))} KiB). Otwórz ten plik w przeglądarce, aby sprawdzić stronę, a potem wyślij go uczniom.`, refused);
   } catch (e) {
-    told(`Strona nie powstała: ${e?.message ?? e}`);
+    told(`Nie udało się utworzyć strony: ${e?.message ?? e}`);
   } finally {
     building = false;
     buildButton.disabled = $("save").disabled = false;

@@ -11,7 +11,8 @@ import { client } from "../common/client.mjs";
 import { frames } from "../common/frames.mjs";
 import { newScreen, screenView } from "./screen-view.mjs";
 import { stepView } from "./step-view.mjs";
-import { stoppedWords, thousands } from "../common/stopped-words.mjs";
+import { stoppedWords } from "../common/stopped-words.mjs";
+import { counted } from "../common/number-words.mjs";
 import { transcript } from "../common/transcript.mjs";
 
 // Each program's source and variables, read when it is opened.
@@ -270,7 +271,7 @@ input.addEventListener("paste", (event) => {
   type(split.send);
   if (split.whole && opened) {
     viewOf(opened).note =
-      `Wklejony tekst jest za długi na to pole (ponad ${thousands(FIELD)} znaków), więc od razu trafił do programu w całości, ` +
+      `Wklejony tekst jest za długi na to pole (ponad ${counted(FIELD, "znak", "znaki", "znaków")}), więc od razu trafił w całości do programu, ` +
       "ale bez końca wiersza. Naciśnij Enter, aby zakończyć ten wiersz.";
     showState(model.get(opened));
   }
@@ -354,7 +355,7 @@ function fromAddress() {
   if (program(name)) {
     if (name !== opened || section.hidden) open(name, { fromAddress: true });
     if (shared !== -1 && !$("editor")) {
-      notice.textContent = `Ten link zawiera zmieniony kod programu ${name}, który otwiera strona z edytorem. Tutaj widać program bez zmian.`;
+      notice.textContent = `Ten link zawiera zmieniony kod programu ${name}; otworzy go tylko strona z edytorem. Tutaj widać program bez zmian.`;
       notice.hidden = false;
     }
     return;

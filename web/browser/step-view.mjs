@@ -8,6 +8,7 @@
 import { laidOut, stepState } from "../common/call-stack.mjs";
 import { addReached, reachedWords } from "../common/reached.mjs";
 import { MAX_FRAMES } from "../common/steps.mjs";
+import { polishNumber } from "../common/number-words.mjs";
 import { stepWords } from "../common/step-words.mjs";
 import { lastLines, transcript } from "../common/transcript.mjs";
 
@@ -47,7 +48,7 @@ export function stepView({ source, variables, calls, leftOut, reachedText, text,
     row.append(element("th", { scope: "row", textContent: name }), element("td", { textContent: type }), cell);
     if (!grid) return [row];
     const elements = element("table", { className: "grid" });
-    elements.append(element("caption", { textContent: `Elementy tablicy ${name}: wiersze i kolumny` }));
+    elements.append(element("caption", { textContent: `Elementy tablicy „${name}”: wiersze i kolumny` }));
     const head = elements.createTHead().insertRow();
     head.append(element("td"), ...grid[0].map((_, j) => element("th", { scope: "col", textContent: `[${j}]` })));
     const body = elements.createTBody();
@@ -88,15 +89,15 @@ export function stepView({ source, variables, calls, leftOut, reachedText, text,
       title.append(call.from === null ? "" : `, wywołana w wierszu ${call.from}`);
       if (innermost) title.append(" – tu jest teraz program");
       item.append(title);
-      if (call.rows.length > 0) item.append(table(`Zmienne lokalne: ${call.name}`, call.rows));
+      if (call.rows.length > 0) item.append(table(`Zmienne lokalne funkcji „${call.name}”`, call.rows));
       else item.append(Object.assign(document.createElement("p"), { className: "hint", textContent: "Nie ma tu zmiennych lokalnych." }));
       return item;
     });
     // The calls left out, outermost, said before the list, which goes on
     // with their numbers.
     const { deeper } = state;
-    const which = deeper > 1 ? `Wywołania od 1. do ${deeper}. są tu pominięte` : "Wywołanie 1. jest tu pominięte";
-    leftOut.textContent = deeper > 0 ? `${which}: strona pokazuje tylko ${MAX_FRAMES} ostatnich.` : "";
+    const which = deeper > 1 ? `Wywołania od 1. do ${polishNumber(deeper)}. są tu pominięte` : "Wywołanie 1. jest tu pominięte";
+    leftOut.textContent = deeper > 0 ? `${which}: strona pokazuje tylko ${polishNumber(MAX_FRAMES)} ostatnich.` : "";
     leftOut.hidden = deeper === 0;
     calls.start = deeper + 1;
     calls.replaceChildren(...items);

@@ -3,37 +3,43 @@
 // words and, for the commonest, a sentence in Polish that says what is
 // wrong as a teacher would. No DOM.
 
-// The sentence for a program that throws or catches: the page builds
+// The sentence for a program that throws or catches: the page compiles
 // programs without exceptions.
-export const EXCEPTIONS = "wyjątki (try, throw, catch) nie działają na stronie: programy są na niej budowane bez nich.";
+export const EXCEPTIONS = "wyjątki (try, throw, catch) nie działają na tej stronie: programy są na niej kompilowane bez obsługi wyjątków.";
+
+// What is said of a variable the step by step view cannot show: `why`, as
+// the trace table says it (table.mjs), after „zmienna <name>”.
+export const refusedWords = (name, why) => `zmienna „${name}” ${why}; program działa, ale widok krok po kroku jej nie pokaże.`;
 
 // The compiler's message (its text after "error: ") in Polish, or null
 // where there is none for it.
 export function polishWords(message) {
   const words = polishOnly(message);
   const meant = /; did you mean '([^']+)'\?$/.exec(message);
-  return words && meant ? `${words} Może chodziło o ${meant[1]}?` : words;
+  return words && meant ? `${words} Może chodziło o „${meant[1]}”?` : words;
 }
+
+const SPELLING = "Sprawdź, czy nazwa jest napisana poprawnie i czy program dołącza potrzebny plik nagłówkowy (#include).";
 
 function polishOnly(message) {
   if (/^expected ';'/.test(message))
-    return "Brakuje średnika (;). W C++ każda instrukcja i każda deklaracja kończy się średnikiem: sprawdź koniec tego wiersza albo wiersza przed nim.";
+    return "Brakuje średnika (;). W C++ każda instrukcja i każda deklaracja kończy się średnikiem: sprawdź koniec tego wiersza albo poprzedniego.";
   const undeclared = /^use of undeclared identifier '([^']+)'/.exec(message);
   if (undeclared)
     return (
-      `Nazwa ${undeclared[1]} nie została zadeklarowana. Zadeklaruj zmienną lub funkcję przed jej użyciem ` +
+      `Nazwa „${undeclared[1]}” nie została zadeklarowana. Zadeklaruj zmienną lub funkcję przed jej użyciem ` +
       "albo sprawdź, czy nazwa jest napisana dokładnie tak samo jak w deklaracji (wielkość liter ma znaczenie)."
     );
   const unknownType = /^unknown type name '([^']+)'/.exec(message);
-  if (unknownType) return `Nie ma typu o nazwie ${unknownType[1]}. Sprawdź jego pisownię i czy program dołącza potrzebny nagłówek (#include).`;
+  if (unknownType) return `Nie ma typu o nazwie „${unknownType[1]}”. ${SPELLING}`;
   const noMember = /^no (?:member|type) named '([^']+)' in namespace 'std'/.exec(message);
-  if (noMember) return `W bibliotece standardowej (std::) nie ma nazwy ${noMember[1]}. Sprawdź jej pisownię i czy program dołącza potrzebny nagłówek (#include).`;
+  if (noMember) return `W bibliotece standardowej (std::) nie ma nazwy „${noMember[1]}”. ${SPELLING}`;
   if (
     /^(?:cannot initialize|no viable conversion|invalid operands to binary expression|assigning to '[^']+' from incompatible type|no matching (?:function|constructor) for|cannot convert|non-const lvalue reference to type)/.test(
       message,
     )
   )
-    return "Niezgodne typy: wartość jednego typu jest tu użyta tam, gdzie potrzebny jest inny (na przykład tekst zamiast liczby). Sprawdź typy zmiennych i wartości w tym wierszu.";
+    return "Niezgodne typy: w tym miejscu użyto wartości innego typu, niż jest potrzebny (na przykład tekstu zamiast liczby). Sprawdź typy zmiennych i wartości w tym wierszu.";
   if (/^cannot use '(?:throw|try)' with exceptions disabled/.test(message)) return EXCEPTIONS[0].toUpperCase() + EXCEPTIONS.slice(1);
   return null;
 }

@@ -10,8 +10,8 @@ import { toBase64, transformed } from "./share.mjs";
 // A page of one's own without words of its own says this of its programs.
 export const OWN_TITLE = "Programy krok po kroku";
 export const OWN_INTRODUCTION =
-  "Programy w C++ do uruchomienia tutaj, w przeglądarce, i do obejrzenia krok po kroku: wiersz po wierszu, " +
-  "z wartościami zmiennych. Nic nie trzeba instalować, nic nie jest nigdzie wysyłane, a strona działa także bez internetu.";
+  "Programy w C++, które można uruchomić tutaj, w przeglądarce, i obejrzeć krok po kroku: wiersz po wierszu, " +
+  "razem z wartościami zmiennych. Nie trzeba niczego instalować, nic nie jest nigdzie wysyłane, a strona działa także bez internetu.";
 
 export const escapeHtml = (text) => text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
 

@@ -4,10 +4,7 @@
 // the way to it. No DOM: the step view shows it, and a screen reader reads
 // it out.
 import { written } from "./output-text.mjs";
-
-// The Polish plural's three forms: 1 krok, 2 kroki, 5 kroków.
-export const plural = (n, one, few, many) =>
-  n === 1 ? one : n % 10 >= 2 && n % 10 <= 4 && (n % 100 < 12 || n % 100 > 14) ? few : many;
+import { counted, polishNumber } from "./number-words.mjs";
 
 export const SAID_OUTPUT = 200; // characters of output said at most
 
@@ -19,19 +16,19 @@ export const SAID_OUTPUT = 200; // characters of output said at most
 export function stepWords(run, index, state) {
   const { steps } = run;
   const step = steps[index];
-  const where = `Krok ${index + 1} z ${steps.length}`;
+  const where = `Krok ${polishNumber(index + 1)} z ${polishNumber(steps.length)}`;
   let text = step.ended
     ? `${where}: wiersz ${step.line}. Tu program zakończył działanie.`
     : step.waiting
       ? `${where}: wiersz ${step.line}. Tu program czeka na dane.`
       : `${where}: wiersz ${step.line}, który program teraz wykona.`;
   if (run.skipped > 0 && index === steps.length - 1)
-    text += ` Przed tym krokiem pominięto ${run.skipped} ${plural(run.skipped, "krok", "kroki", "kroków")}: strona pamięta najwyżej ${run.kept} kroków.`;
+    text += ` Przed tym krokiem pominięto ${counted(run.skipped, "krok", "kroki", "kroków")}, bo strona pamięta najwyżej ${counted(run.kept, "krok", "kroki", "kroków")}.`;
   const before = index > 0 ? steps[index - 1] : { written: 0 };
   let said = text;
   const call = state.calls.at(-1);
-  if (call && state.entered) said += ` Program wszedł do funkcji ${call.name}${call.from === null ? "" : `, wywołanej w wierszu ${call.from}`}.`;
-  else if (call && state.returned) said += ` Program wrócił do funkcji ${call.name}.`;
+  if (call && state.entered) said += ` Program wszedł do funkcji „${call.name}”${call.from === null ? "" : `, wywołanej w wierszu ${call.from}`}.`;
+  else if (call && state.returned) said += ` Program wrócił do funkcji „${call.name}”.`;
   const changed = [...state.globals, ...(call?.rows ?? [])].filter((row) => row.changed);
   if (changed.length > 0)
     said += ` ${changed.length === 1 ? "Nowa wartość" : "Nowe wartości"}: ${changed.map(({ name, value }) => `${name} = ${value}`).join(", ")}.`;

@@ -5,12 +5,12 @@
 //   node --test test/compiler-words.test.mjs
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { EXCEPTIONS, diagnostics, located, polishWords } from "../common/compiler-words.mjs";
+import { EXCEPTIONS, diagnostics, located, polishWords, refusedWords } from "../common/compiler-words.mjs";
 
-const SEMICOLON = "Brakuje średnika (;). W C++ każda instrukcja i każda deklaracja kończy się średnikiem: sprawdź koniec tego wiersza albo wiersza przed nim.";
-const TYPES = "Niezgodne typy: wartość jednego typu jest tu użyta tam, gdzie potrzebny jest inny (na przykład tekst zamiast liczby). Sprawdź typy zmiennych i wartości w tym wierszu.";
+const SEMICOLON = "Brakuje średnika (;). W C++ każda instrukcja i każda deklaracja kończy się średnikiem: sprawdź koniec tego wiersza albo poprzedniego.";
+const TYPES = "Niezgodne typy: w tym miejscu użyto wartości innego typu, niż jest potrzebny (na przykład tekstu zamiast liczby). Sprawdź typy zmiennych i wartości w tym wierszu.";
 const undeclared = (name) =>
-  `Nazwa ${name} nie została zadeklarowana. Zadeklaruj zmienną lub funkcję przed jej użyciem ` +
+  `Nazwa „${name}” nie została zadeklarowana. Zadeklaruj zmienną lub funkcję przed jej użyciem ` +
   "albo sprawdź, czy nazwa jest napisana dokładnie tak samo jak w deklaracji (wielkość liter ma znaczenie).";
 
 test("the commonest errors in Polish, with what the compiler thought was meant; the others none", () => {
@@ -19,17 +19,17 @@ test("the commonest errors in Polish, with what the compiler thought was meant; 
     ["expected ';' after return statement", SEMICOLON],
     ["expected ';' after expression", SEMICOLON],
     ["use of undeclared identifier 'x'", undeclared("x")],
-    ["use of undeclared identifier 'cout'; did you mean 'std::cout'?", `${undeclared("cout")} Może chodziło o std::cout?`],
-    ["unknown type name 'strng'", "Nie ma typu o nazwie strng. Sprawdź jego pisownię i czy program dołącza potrzebny nagłówek (#include)."],
+    ["use of undeclared identifier 'cout'; did you mean 'std::cout'?", `${undeclared("cout")} Może chodziło o „std::cout”?`],
+    ["unknown type name 'strng'", "Nie ma typu o nazwie „strng”. Sprawdź, czy nazwa jest napisana poprawnie i czy program dołącza potrzebny plik nagłówkowy (#include)."],
     [
       "no member named 'cot' in namespace 'std'; did you mean 'cout'?",
-      "W bibliotece standardowej (std::) nie ma nazwy cot. Sprawdź jej pisownię i czy program dołącza potrzebny nagłówek (#include). Może chodziło o cout?",
+      "W bibliotece standardowej (std::) nie ma nazwy „cot”. Sprawdź, czy nazwa jest napisana poprawnie i czy program dołącza potrzebny plik nagłówkowy (#include). Może chodziło o „cout”?",
     ],
     ["no viable conversion from 'std::string' (aka 'basic_string<char>') to 'int'", TYPES],
     ["invalid operands to binary expression ('std::string' (aka 'basic_string<char>') and 'int')", TYPES],
     ["assigning to 'int' from incompatible type 'const char[4]'", TYPES],
     ["cannot initialize a variable of type 'int' with an lvalue of type 'const char[6]'", TYPES],
-    ["cannot use 'throw' with exceptions disabled", "Wyjątki (try, throw, catch) nie działają na stronie: programy są na niej budowane bez nich."],
+    ["cannot use 'throw' with exceptions disabled", "Wyjątki (try, throw, catch) nie działają na tej stronie: programy są na niej kompilowane bez obsługi wyjątków."],
     ["cannot use 'try' with exceptions disabled", `W${EXCEPTIONS.slice(1)}`],
     ["expected expression", null],
     ["redefinition of 'a'", null],
@@ -37,6 +37,13 @@ test("the commonest errors in Polish, with what the compiler thought was meant; 
     ["a use of undeclared identifier 'x'", null],
   ];
   for (const [message, words] of cases) assert.equal(polishWords(message), words, message);
+});
+
+test("a variable the step by step view cannot show: its name quoted, why, and that the program runs all the same", () => {
+  assert.equal(
+    refusedWords("v", "jest typu „std::map<int, int>”, którego strona nie potrafi pokazać"),
+    "zmienna „v” jest typu „std::map<int, int>”, którego strona nie potrafi pokazać; program działa, ale widok krok po kroku jej nie pokaże.",
+  );
 });
 
 test("the errors and warnings of the program's own file, at their lines; notes and other files left out", () => {

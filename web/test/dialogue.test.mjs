@@ -10,11 +10,12 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { BURST, answered, dialogue, dialogues, failed, isLive, lineEnds, paste, restarted, scheduler, stopped, typed } from "../common/dialogue.mjs";
 import { SHORT_BYTES, SHORT_PIECES, Stopped, client } from "../common/client.mjs";
-import { stoppedWords, thousands } from "../common/stopped-words.mjs";
+import { stoppedWords } from "../common/stopped-words.mjs";
+import { counted, listed, plural, polishNumber } from "../common/number-words.mjs";
 import { lastLines, lineBlocks, transcript } from "../common/transcript.mjs";
 import { decodeParts, written } from "../common/output-text.mjs";
 import { LIMITS, limited, runOnce, stoppedBy } from "../common/runs.mjs";
-import { SAID_OUTPUT, plural, stepWords } from "../common/step-words.mjs";
+import { SAID_OUTPUT, stepWords } from "../common/step-words.mjs";
 import { laidOut, stepState } from "../common/call-stack.mjs";
 import { addReached, reachedWords } from "../common/reached.mjs";
 import { traceOf } from "../tools/trace/table.mjs";
@@ -450,20 +451,20 @@ test("a run stopped: the dialogue stopped, its last answer kept, the text typed 
   const rows = [
     [{ why: "stop" }, /^Program zatrzymano\. Aby zacząć jeszcze raz/],
     [{ why: "time" }, /^Program działał ponad 10 sekund bez przerwy, więc strona go zatrzymała\. Czy któraś pętla nie ma końca\?/],
-    [{ why: "output" }, /^Program wypisał już tyle tekstu, ile strona może pokazać/],
-    [{ why: "stack", depth: 12556 }, /zagnieżdżone jedno w drugim na głębokość 12 556\. Czy rekurencja ma warunek końca\?/],
+    [{ why: "output" }, /^Program wypisał już tyle tekstu, ile można tu pokazać, więc strona go zatrzymała\. Czy któraś pętla nie ma końca\?/],
+    [{ why: "stack", depth: 12556 }, /^Programowi zabrakło pamięci na stosie, więc strona go zatrzymała: głębokość zagnieżdżenia wywołań wynosiła 12\u00a0556\. Czy rekurencja ma warunek zakończenia\?/],
+    [{ why: "stack", depth: 7919 }, /: głębokość zagnieżdżenia wywołań wynosiła 7919\. /], // four digits: not grouped
     [{ why: "stack" }, /stosie, więc strona go zatrzymała\. Czy rekurencja/], // how deep, not known
     [{ why: "trap", trap: "divide by zero" }, /został zatrzymany: dzielenie liczby całkowitej przez zero\./], // Chromium's words
     [{ why: "trap", trap: "integer divide by zero" }, /: dzielenie liczby całkowitej przez zero\./], // Firefox's
     [{ why: "trap", trap: "Division by zero" }, /: dzielenie liczby całkowitej przez zero\./], // WebKit's
-    [{ why: "trap", trap: "memory access out of bounds" }, /: odwołanie do pamięci spoza pamięci programu/],
-    [{ why: "trap", trap: "integer overflow" }, /: dzielenie, którego wynik nie mieści się/],
-    [{ why: "trap", trap: "unreachable" }, /: dojście do miejsca, do którego program nie powinien dojść/],
+    [{ why: "trap", trap: "memory access out of bounds" }, /: odwołanie do pamięci spoza obszaru programu \(na przykład do elementu daleko poza tablicą\)\./],
+    [{ why: "trap", trap: "integer overflow" }, /: dzielenie najmniejszej liczby typu całkowitego przez -1 \(wynik nie mieści się w tym typie\)\./],
+    [{ why: "trap", trap: "unreachable" }, /: dojście do miejsca, do którego program nie powinien dojść \(na przykład do końca funkcji, która ma zwrócić wartość, bez instrukcji return\)\./],
     [{ why: "trap", trap: "null function or function signature mismatch" }, /: wywołanie funkcji przez błędny wskaźnik\./],
     [{ why: "trap", trap: "something new" }, /został zatrzymany: something new\. Aby zacząć/],
   ];
   for (const [stopped, words] of rows) assert.match(stoppedWords(stopped), words);
-  assert.deepEqual([thousands(999), thousands(1000), thousands(65536), thousands(1234567)], ["999", "1 000", "65 536", "1 234 567"]);
 });
 
 test("the worker client: the new pieces only, a dialogue started again from its first piece, a worker that stopped fails every run", async () => {
@@ -624,9 +625,9 @@ test("what a step says: its number and line, what the program does there, the st
     [0, "Krok 1 z 7: wiersz 9, który program teraz wykona.", ""],
     [1, "Krok 2 z 7: wiersz 10, który program teraz wykona.", " Nowa wartość: a = 12. Program wypisał: „Podaj a:”."],
     [2, "Krok 3 z 7: wiersz 11, który program teraz wykona.", " Nowe wartości: a = 1, b = 2, p.x = 3, p.y = 4."],
-    [3, "Krok 4 z 7: wiersz 3, który program teraz wykona.", ` Program wszedł do funkcji f, wywołanej w wierszu 11. Program wypisał: „${"x".repeat(200)}…”.`],
+    [3, "Krok 4 z 7: wiersz 3, który program teraz wykona.", ` Program wszedł do funkcji „f”, wywołanej w wierszu 11. Program wypisał: „${"x".repeat(200)}…”.`],
     [4, "Krok 5 z 7: wiersz 4, który program teraz wykona.", " Nowa wartość: x = 8."],
-    [5, "Krok 6 z 7: wiersz 12, który program teraz wykona.", " Program wrócił do funkcji main. Nowa wartość: p.x = 5."],
+    [5, "Krok 6 z 7: wiersz 12, który program teraz wykona.", " Program wrócił do funkcji „main”. Nowa wartość: p.x = 5."],
     [6, "Krok 7 z 7: wiersz 13. Tu program czeka na dane.", ""],
   ];
   for (const [index, text, words] of rows) assert.deepEqual(said(index), { text, said: text + words }, `step ${index + 1}`);
@@ -634,15 +635,16 @@ test("what a step says: its number and line, what the program does there, the st
   const first = { ...run, steps: [step(9, ["0", "0"], 9)] };
   assert.equal(stepWords(first, 0, stepState(traced, first, 0)).said, "Krok 1 z 1: wiersz 9, który program teraz wykona. Program wypisał: „Podaj a:”.");
   const before = { ...run, steps: [step(9, ["0", "0"], 0, []), step(1, ["0", "0"], 0, [{ ...inF("1"), from: null }])] };
-  assert.equal(stepWords(before, 1, stepState(traced, before, 1)).said, "Krok 2 z 2: wiersz 1, który program teraz wykona. Program wszedł do funkcji f.");
+  assert.equal(stepWords(before, 1, stepState(traced, before, 1)).said, "Krok 2 z 2: wiersz 1, który program teraz wykona. Program wszedł do funkcji „f”.");
   const ended = { ...run, steps: [...run.steps.slice(0, 6), step(14, ["1", "2"], 264, [inMain("5", "4")], { ended: true })], skipped: 22 };
   const endedWords = (index, skipped = 22) => stepWords({ ...ended, skipped }, index, stepState(traced, ended, index)).text;
   assert.equal(
     endedWords(6),
-    "Krok 7 z 7: wiersz 14. Tu program zakończył działanie. Przed tym krokiem pominięto 22 kroki: strona pamięta najwyżej 1000 kroków.",
+    "Krok 7 z 7: wiersz 14. Tu program zakończył działanie. Przed tym krokiem pominięto 22 kroki, bo strona pamięta najwyżej 1000 kroków.",
   );
   assert.equal(endedWords(5), "Krok 6 z 7: wiersz 12, który program teraz wykona."); // said at the last step only
-  for (const [skipped, form] of [[1, "1 krok"], [5, "5 kroków"]]) assert.match(endedWords(6, skipped), new RegExp(`pominięto ${form}:`));
+  for (const [skipped, form] of [[1, "1 krok"], [5, "5 kroków"], [13, "13 kroków"], [23, "23 kroki"], [12345, "12\u00a0345 kroków"]])
+    assert.match(endedWords(6, skipped), new RegExp(`pominięto ${form}, bo`));
   // exactly SAID_OUTPUT characters: said whole
   const exact = { ...run, events: [out("y".repeat(SAID_OUTPUT))], steps: [step(1, [], 0, []), step(2, [], SAID_OUTPUT, [])] };
   const none = { variables: [], functions: [] };
@@ -705,24 +707,49 @@ test("the lines reached: added run by run, and what the view says of them", () =
   assert.equal(addReached(reached, null), false);
   assert.deepEqual(reachedWords([3, 4, 7, 9], reached), {
     never: [7, 9],
-    text: "Program wykonał 2 z 4 wierszy z kodem. Nie wykonał jeszcze wierszy 7, 9: dla jakich danych program do nich dojdzie?",
+    text: "Program wykonał 2 z 4 wierszy z kodem. Nie wykonał jeszcze wierszy 7 i 9: dla jakich danych program do nich dojdzie?",
   });
   addReached(reached, { reached: [7] });
   assert.equal(reachedWords([3, 4, 7, 9], reached).text, "Program wykonał 3 z 4 wierszy z kodem. Nie wykonał jeszcze wiersza 9: dla jakich danych program do niego dojdzie?");
   addReached(reached, { reached: [9] });
-  assert.deepEqual(reachedWords([3, 4, 7, 9], reached), { never: [], text: "Program wykonał już każdy ze swoich 4 wierszy z kodem." });
-  assert.equal(reachedWords([5], new Set([5])).text, "Program wykonał już każdy ze swoich 1 wiersza z kodem.");
+  assert.deepEqual(reachedWords([3, 4, 7, 9], reached), { never: [], text: "Program wykonał już wszystkie 4 wiersze z kodem." });
+  assert.equal(reachedWords([5], new Set([5])).text, "Program wykonał już swój jedyny wiersz z kodem.");
   assert.equal(reachedWords([5], new Set()).text, "Program wykonał 0 z 1 wiersza z kodem. Nie wykonał jeszcze wiersza 5: dla jakich danych program do niego dojdzie?");
   const five = [1, 2, 3, 4, 5];
-  assert.equal(reachedWords(five, new Set(five)).text, "Program wykonał już każdy ze swoich 5 wierszy z kodem.");
+  assert.equal(reachedWords(five, new Set(five)).text, "Program wykonał już wszystkie 5 wierszy z kodem.");
+  assert.equal(reachedWords([1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12], new Set()).text.split(":")[0], "Program wykonał 0 z 12 wierszy z kodem. Nie wykonał jeszcze wierszy 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 i 12");
+  const many = Array.from({ length: 12345 }, (_, i) => i + 1);
+  assert.match(reachedWords(many, new Set(many)).text, /^Program wykonał już wszystkie 12\u00a0345 wierszy z kodem\.$/);
+  assert.match(reachedWords(many.slice(0, 22), new Set(many)).text, /^Program wykonał już wszystkie 22 wiersze z kodem\.$/);
+  assert.match(reachedWords(many.slice(0, 12), new Set(many)).text, /^Program wykonał już wszystkie 12 wierszy z kodem\.$/);
+  assert.match(reachedWords(many, new Set(many.slice(1))).text, /^Program wykonał 12\u00a0344 z 12\u00a0345 wierszy z kodem\. Nie wykonał jeszcze wiersza 1: /);
   assert.match(reachedWords(five, new Set([1])).text, /^Program wykonał 1 z 5 wierszy z kodem\. /);
 });
 
 test("the Polish plural", () => {
   const forms = (n) => plural(n, "krok", "kroki", "kroków");
-  const rows = [[1, "krok"], [2, "kroki"], [4, "kroki"], [5, "kroków"], [11, "kroków"], [12, "kroków"], [14, "kroków"],
-    [21, "kroków"], [22, "kroki"], [24, "kroki"], [25, "kroków"], [112, "kroków"], [122, "kroki"], [0, "kroków"]];
+  const rows = [[1, "krok"], [2, "kroki"], [3, "kroki"], [4, "kroki"], [5, "kroków"], [11, "kroków"], [12, "kroków"], [13, "kroków"], [14, "kroków"],
+    [21, "kroków"], [22, "kroki"], [23, "kroki"], [24, "kroki"], [25, "kroków"], [101, "kroków"], [102, "kroki"], [111, "kroków"], [112, "kroków"],
+    [113, "kroków"], [114, "kroków"], [122, "kroki"], [1000, "kroków"], [1002, "kroki"], [1012, "kroków"], [0, "kroków"]];
   for (const [n, form] of rows) assert.equal(forms(n), form, String(n));
+  assert.deepEqual([counted(1, "sekundę", "sekundy", "sekund"), counted(3, "sekundę", "sekundy", "sekund"), counted(12900, "raz", "razy", "razy")], ["1 sekundę", "3 sekundy", "12\u00a0900 razy"]);
+});
+
+test("a number as Polish writes it: grouped by threes with a non-breaking space from five digits on, four digits and fewer as they are", () => {
+  const rows = [
+    [0, "0"], [7, "7"], [999, "999"], [1000, "1000"], [7919, "7919"], [9999, "9999"], [10000, "10\u00a0000"], [12900, "12\u00a0900"],
+    [65536, "65\u00a0536"], [100000, "100\u00a0000"], [1234567, "1\u00a0234\u00a0567"], [10338075, "10\u00a0338\u00a0075"],
+    [-12345, "-12\u00a0345"], [-42, "-42"], [2.5, "2,5"], [12345.25, "12\u00a0345,25"],
+  ];
+  for (const [n, written] of rows) assert.equal(polishNumber(n), written, String(n));
+  // As the browsers' own Polish (CLDR's, in ICU) writes whole numbers, where this Node.js has it.
+  const icu = new Intl.NumberFormat("pl");
+  if (icu.resolvedOptions().locale === "pl")
+    for (const n of [0, 5, 999, 1000, 7919, 10000, 12900, 99999, 100000, 654321, 1000000, 10338075, 2147483647]) assert.equal(polishNumber(n), icu.format(n), String(n));
+});
+
+test("words listed as Polish lists them", () => {
+  assert.deepEqual([listed([]), listed(["7"]), listed(["7", "9"]), listed(["a", "b", "c"])], ["", "7", "7 i 9", "a, b i c"]);
 });
 
 test("a dialogue: a value as it begins, where a run leaves it, nothing after it has ended or failed, an answer of before a restart let go", () => {

@@ -105,7 +105,7 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       await browser.keys("// ");
       await browser.click("#build");
       const started = Date.now();
-      await status(/^Program zbudowany i uruchomiony\.$/, 180);
+      await status(/^Program skompilowany i uruchomiony\.$/, 180);
       const took = Date.now() - started;
       // (The first run of a program built: a worker of its own started, and
       // the module compiled, which WebKit under load has taken seconds for.)
@@ -121,7 +121,7 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       await until("the step before", stepLine, (line) => line === '    std::cout << std::endl << "Pole wynosi " << P;');
       await browser.click("#step-first");
       await until("the first step", stepLine, (line) => line === '    std::cout << "Podaj dlugosci bokow trojkata" << std::endl;');
-      assert.equal(await browser.evaluate(byId, "reached"), "Program wykonał 17 z 22 wierszy z kodem. Nie wykonał jeszcze wierszy 27, 28, 32, 34, 46: dla jakich danych program do nich dojdzie?");
+      assert.equal(await browser.evaluate(byId, "reached"), "Program wykonał 17 z 22 wierszy z kodem. Nie wykonał jeszcze wierszy 27, 28, 32, 34 i 46: dla jakich danych program do nich dojdzie?");
       t.diagnostic(`${engine}: the build took ${took} ms`);
     });
 
@@ -184,7 +184,7 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       await browser.evaluate(() => (document.getElementById("new-name").value = ""));
       await browser.keys("powitanie");
       await browser.press("Enter");
-      await status(/^Program zbudowany i uruchomiony\.$/, 180);
+      await status(/^Program skompilowany i uruchomiony\.$/, 180);
       await until("the new program's screen", byId, (text) => text === "Witaj!\n", 60, "screen");
       assert.equal(await browser.evaluate(byId, "program-name"), "powitanie");
       assert.equal(await browser.evaluate(() => document.querySelector("#programs li:last-child button").textContent), "powitanie – nowy program");
@@ -267,7 +267,7 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       await browser.open("about:blank");
       await browser.open(`${pageUrl}#sidekind`);
       // (The changed line, near the end, in view: the editor draws the lines in view.)
-      await until("the program's text", editorText, (got) => got.startsWith("// sidekind:"));
+      await until("the program's text", editorText, (got) => got.startsWith(sidekind.slice(0, sidekind.indexOf("\n"))));
       await browser.evaluate(() => document.querySelector("#code .cm-content").focus() ?? true);
       await browser.press("Control+End");
       await until("the text kept", editorText, (got) => got.includes('"Trojkat ma trzy rozne boki"'));
@@ -280,7 +280,7 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       for (const file of ["llvm-resources.tar", "llvm.core.wasm", "llvm.core2.wasm", "llvm.core3.wasm", "llvm.core4.wasm"]) assert.ok(kept.includes(`compiler/${file}`), kept.join());
       assert.ok(kept.includes("header/cfloat cmath iostream"), kept.join());
       await browser.click("#build");
-      await status(/^Program zbudowany i uruchomiony\.$/, 180);
+      await status(/^Program skompilowany i uruchomiony\.$/, 180);
       assert.equal(await browser.evaluate(byId, "edit-state"), "");
       await browser.type("3 4");
       await browser.press("Enter");
@@ -293,7 +293,7 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       try {
         await other.open(link);
         const seen = (id, wanted, seconds) => waitFor(other, `the link's page: ${id}`, byId, (got) => wanted.test(got), seconds, id);
-        await seen("build-status", /^Program zbudowany i uruchomiony\.$/, 180);
+        await seen("build-status", /^Program skompilowany i uruchomiony\.$/, 180);
         // What was typed, typed again: the program waits for its third side.
         await seen("screen", /^Podaj dlugosci bokow trojkata\nPodaj dlugosc pierwszego boku 3 4\nPodaj dlugosc drugiego boku Podaj dlugosc trzeciego bouk $/, 60);
         await other.type("5");

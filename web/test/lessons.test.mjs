@@ -217,7 +217,7 @@ test("a page of one's own: the title and introduction of its page.txt, or neutra
     );
   const page = () => readFileSync(join(folder, "page.html"), "utf8");
   const rows = [
-    [null, "Programy krok po kroku", ["Programy w C++ do uruchomienia tutaj, w przeglądarce, i do obejrzenia krok po kroku"]],
+    [null, "Programy krok po kroku", ["Programy w C++, które można uruchomić tutaj, w przeglądarce, i obejrzeć krok po kroku"]],
     ["Silnia & <rekurencja>\r\nJeden akapit\r\nw dwóch wierszach.\r\n\r\n\r\nDrugi.\r\n", "Silnia &amp; &lt;rekurencja&gt;", ["Jeden akapit w dwóch wierszach.", "Drugi."]],
     ["Tylko tytuł\n", "Tylko tytuł", []],
   ];
@@ -266,7 +266,7 @@ test("a module written with export { … } builds, and runs in the page", { skip
   await browser.press("Enter");
   // 5! calls factorial down to 1: every line of the program runs (after
   // the run that waits for the number has run line 17 alone).
-  const everyLine = "Program wykonał już każdy ze swoich 9 wierszy z kodem.";
+  const everyLine = "Program wykonał już wszystkie 9 wierszy z kodem.";
   let words = "";
   for (const stop = Date.now() + 10000; Date.now() < stop && words !== everyLine; await new Promise((resolve) => setTimeout(resolve, 50)))
     words = await browser.evaluate(() => document.getElementById("reached").textContent);
@@ -292,13 +292,13 @@ test("the teacher's command: what the page cannot show named at its file and lin
   assert.equal(shown.status, 0, shown.stderr);
   assert.equal(
     shown.stderr,
-    `${join(folder, "points/main.cpp")}:8: zmienna v jest wektorem elementów typu P, których strona nie umie jeszcze pokazać; program działa, ale krok po kroku strona jej nie pokaże.\n`,
+    `${join(folder, "points/main.cpp")}:8: zmienna „v” jest wektorem elementów typu „P”, których strona jeszcze nie potrafi pokazać; program działa, ale widok krok po kroku jej nie pokaże.\n`,
   );
   assert.equal(shown.stdout, `Strona: ${join(folder, "lekcja.html")}\n`);
   assert.ok(existsSync(join(folder, "lekcja.html")));
   const broken = make({ bad: "// Zły.\nint main()\n{\n    int x = ;\n}\n", throws: "// Rzuca.\nint main()\n{\n    throw 1;\n}\n" });
   assert.equal(broken.status, 1);
   assert.match(broken.stderr, new RegExp(`^${join(folder, "bad/main.cpp")}:4:13: error: expected expression$`, "m"));
-  assert.match(broken.stderr, new RegExp(`^${join(folder, "throws/main.cpp")}:4: wyjątki \\(try, throw, catch\\) nie działają na stronie: programy są na niej budowane bez nich\\.$`, "m"));
+  assert.match(broken.stderr, new RegExp(`^${join(folder, "throws/main.cpp")}:4: wyjątki \\(try, throw, catch\\) nie działają na tej stronie: programy są na niej kompilowane bez obsługi wyjątków\\.$`, "m"));
   assert.match(broken.stderr, /Nie udało się skompilować programów: popraw błędy, które kompilator wskazał wyżej\.\n$/);
 });

@@ -22,7 +22,7 @@ const run = new URL("../tools/run.mjs", import.meta.url).pathname;
 function steps(program, input, options = []) {
   const { status, stdout, stderr } = spawnSync(process.execPath, [run, "--steps", ...options, WASM_MODULE, program], {
     input,
-    encoding: "latin1",
+    encoding: "utf8", // the listing is text in UTF-8 (the sources' comments are Polish)
   });
   assert.equal(stderr, "");
   assert.equal(status, 0);
@@ -152,7 +152,7 @@ step 5, line 13: std::cin >> b;
   output: "Sprawdzamy divtest \\nPodaj pierwsza liczbePodaj druga liczbe"
 step 6, line 16: if (b == 0)
   input taken: "7 0"
-step 7, line 17: std::cout << "Nie mo\\xBF" "na dzielic przez zero" << std::endl; // 0xBF: z with a dot, Windows-1250
+step 7, line 17: std::cout << "Nie mo\\xBF" "na dzielic przez zero" << std::endl; // 0xBF to „ż” w kodowaniu Windows-1250
 step 8, line 22, the end: }
   output: "Sprawdzamy divtest \\nPodaj pierwsza liczbePodaj druga liczbeNie mo\\xbfna dzielic przez zero\\n"
 `,

@@ -370,21 +370,21 @@ test("the table's rows of a variable by its type, as the view shows them; what i
   const swapped = rowsOf({ ...vector(INT), members: [{ name: "__end_", offset: 0, type: pointer(INT) }, { name: "__begin_", offset: 4, type: pointer(INT) }] }, "a").rows[0];
   assert.deepEqual([swapped.begin, swapped.end], [4, 0]);
   const refused = [
-    [array(INT, null), "jest tablicą bez stałego rozmiaru, której strona nie umie pokazać"],
-    [vector(point), "jest wektorem elementów typu Point, których strona nie umie jeszcze pokazać"],
-    [vector(vector(INT)), "jest wektorem elementów typu std::vector<int>, których strona nie umie jeszcze pokazać"],
-    [vector(array(INT, null)), "jest wektorem elementów typu int[], których strona nie umie jeszcze pokazać"],
-    [{ ...vector(INT), members: [{ name: "__begin_", offset: 0, type: INT }, { name: "__end_", offset: 4, type: INT }] }, "jest wektorem elementów typu ?, których strona nie umie jeszcze pokazać"],
-    [{ ...vector(INT), members: [{ name: "__begin_", offset: 0, type: { kind: "pointer", name: "void*", size: 4, to: null } }, { name: "__end_", offset: 4, type: INT }] }, "jest wektorem elementów typu ?, których strona nie umie jeszcze pokazać"],
-    [base("empty", 0, "signed"), "jest typu empty, którego strona nie umie pokazać"],
-    [{ ...vector(INT), members: [{ name: "__begin_", offset: 0, type: { kind: "reference", name: "int&", size: 4, to: INT } }, { name: "__end_", offset: 4, type: INT }] }, "jest wektorem elementów typu int, których strona nie umie jeszcze pokazać"],
-    [base("huge", 32, "unsigned"), "jest typu huge, którego strona nie umie pokazać"],
-    [array(base("wide", 4, "signed char"), 2), "jest typu wide, którego strona nie umie pokazać"],
+    [array(INT, null), "jest tablicą bez stałego rozmiaru, której strona nie potrafi pokazać"],
+    [vector(point), "jest wektorem elementów typu „Point”, których strona jeszcze nie potrafi pokazać"],
+    [vector(vector(INT)), "jest wektorem elementów typu „std::vector<int>”, których strona jeszcze nie potrafi pokazać"],
+    [vector(array(INT, null)), "jest wektorem elementów typu „int[]”, których strona jeszcze nie potrafi pokazać"],
+    [{ ...vector(INT), members: [{ name: "__begin_", offset: 0, type: INT }, { name: "__end_", offset: 4, type: INT }] }, "jest wektorem, którego elementów strona jeszcze nie potrafi pokazać"],
+    [{ ...vector(INT), members: [{ name: "__begin_", offset: 0, type: { kind: "pointer", name: "void*", size: 4, to: null } }, { name: "__end_", offset: 4, type: INT }] }, "jest wektorem, którego elementów strona jeszcze nie potrafi pokazać"],
+    [base("empty", 0, "signed"), "jest typu „empty”, którego strona nie potrafi pokazać"],
+    [{ ...vector(INT), members: [{ name: "__begin_", offset: 0, type: { kind: "reference", name: "int&", size: 4, to: INT } }, { name: "__end_", offset: 4, type: INT }] }, "jest wektorem elementów typu „int”, których strona jeszcze nie potrafi pokazać"],
+    [base("huge", 32, "unsigned"), "jest typu „huge”, którego strona nie potrafi pokazać"],
+    [array(base("wide", 4, "signed char"), 2), "jest typu „wide”, którego strona nie potrafi pokazać"],
     [base("__int128", 16, "signed"), null],
-    [base("wchar_t", 4, "signed char"), "jest typu wchar_t, którego strona nie umie pokazać"],
-    [base("half", 2, "float"), "jest typu half, którego strona nie umie pokazać"],
-    [{ kind: "enum", name: "Big", size: 16, signed: true, names: new Map() }, "jest typu Big, którego strona nie umie pokazać"],
-    [{ kind: "void", name: "void", size: 0 }, "jest typu void, którego strona nie umie pokazać"],
+    [base("wchar_t", 4, "signed char"), "jest typu „wchar_t”, którego strona nie potrafi pokazać"],
+    [base("half", 2, "float"), "jest typu „half”, którego strona nie potrafi pokazać"],
+    [{ kind: "enum", name: "Big", size: 16, signed: true, names: new Map() }, "jest typu „Big”, którego strona nie potrafi pokazać"],
+    [{ kind: "void", name: "void", size: 0 }, "jest typu „void”, którego strona nie potrafi pokazać"],
   ];
   for (const [type, why] of refused) assert.deepEqual(rowsOf(type, "a").why ?? null, why, type.name);
   // A member that is a reference (a lambda's capture): where it refers, as a pointer.

@@ -107,7 +107,7 @@ async function measure(engine) {
         () => {
           const start = performance.now();
           new MutationObserver((_, observer) => {
-            if (shown.textContent !== "Program zbudowany i uruchomiony.") return;
+            if (shown.textContent !== "Program skompilowany i uruchomiony.") return;
             observer.disconnect();
             window.built = performance.now() - start;
           }).observe(shown, { childList: true, subtree: true, characterData: true });

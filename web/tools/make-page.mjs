@@ -26,7 +26,7 @@ import { fileURLToPath } from "node:url";
 import { gzipSync } from "node:zlib";
 import { isProgramName, tracedModule } from "./trace/compile.mjs";
 import { optimiseModule } from "./trace/optimise.mjs";
-import { EXCEPTIONS, located as locatedIn } from "../common/compiler-words.mjs";
+import { EXCEPTIONS, located as locatedIn, refusedWords } from "../common/compiler-words.mjs";
 
 const args = process.argv.slice(2);
 let keep = null;
@@ -75,7 +75,7 @@ if (ours)
 if (names.length === 0) fail(`${folder}: w folderze nie ma żadnego programu (podfolderu z plikiem main.cpp).`);
 for (const name of names)
   if (!isProgramName(name))
-    fail(`${join(folder, name)}: nazwa folderu programu musi być nazwą z C++ (litery, cyfry i _, na początku nie cyfra), bo strona uruchamia program pod tą nazwą.`);
+    fail(`${join(folder, name)}: nazwa folderu programu musi być poprawną nazwą w C++ (tylko litery bez polskich znaków, cyfry i znak _, bez cyfry na początku), bo strona uruchamia program pod tą nazwą.`);
 const sources = Object.fromEntries(names.map((name) => [name, readFileSync(join(folder, name, "main.cpp"), "utf8")]));
 
 // The compiler's messages name a program's file as ./<name>/main.cpp,
@@ -95,7 +95,7 @@ if (said) process.stderr.write(located(said));
 const { table, refused } = built;
 const module = optimiseModule(built.module);
 for (const { program, line, name, why } of refused)
-  process.stderr.write(`${join(folder, program, "main.cpp")}:${line}: zmienna ${name} ${why}; program działa, ale krok po kroku strona jej nie pokaże.\n`);
+  process.stderr.write(`${join(folder, program, "main.cpp")}:${line}: ${refusedWords(name, why)}\n`);
 
 // The module gzipped as any system gzips it: no time, no system named.
 const gzipped = gzipSync(module, { level: 9 });

@@ -120,7 +120,7 @@ function flatten(type, name, offset, rows) {
     return "";
   }
   if (type.kind === "array") {
-    if (type.count === null) return "jest tablicą bez stałego rozmiaru, której strona nie umie pokazać";
+    if (type.count === null) return "jest tablicą bez stałego rozmiaru, której strona nie potrafi pokazać";
     for (let i = 0; i < type.count && rows.length <= MAX_ROWS; i++) {
       const why = flatten(type.of, `${name}[${i}]`, offset + i * type.of.size, rows);
       if (why) return why;
@@ -137,7 +137,8 @@ function flatten(type, name, offset, rows) {
     const [end] = type.members.filter((m) => m.name === "__end_");
     const element = [];
     const why = begin.type.kind === "pointer" && begin.type.to ? flatten(begin.type.to, name, 0, element) : cannot(type);
-    if (why || element.length !== 1 || element[0].kind === "vector") return `jest wektorem elementów typu ${begin.type.to ? shown(begin.type.to) : "?"}, których strona nie umie jeszcze pokazać`;
+    if (why || element.length !== 1 || element[0].kind === "vector")
+      return begin.type.to ? `jest wektorem elementów typu „${shown(begin.type.to)}”, których strona jeszcze nie potrafi pokazać` : "jest wektorem, którego elementów strona jeszcze nie potrafi pokazać";
     add({ name, kind: "vector", offset, bits: type.size * 8, begin: begin.offset, end: end.offset, of: { ...element[0], size: begin.type.to.size } });
     return "";
   }
@@ -151,4 +152,4 @@ function flatten(type, name, offset, rows) {
   return cannot(type);
 }
 
-const cannot = (type) => `jest typu ${shown(type)}, którego strona nie umie pokazać`;
+const cannot = (type) => `jest typu „${shown(type)}”, którego strona nie potrafi pokazać`;
