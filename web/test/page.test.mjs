@@ -20,6 +20,7 @@ import { join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
 import { engines, launch } from "../tools/browsers.mjs";
 import { dialogues, screens } from "./dialogues.mjs";
+import { ENGINE_DEPTHS } from "../common/limit-words.mjs";
 
 const { PAGE, NATIVE_PROGRAMS, ENGINES, PROGRAMS, LESSONS_PAGE } = process.env;
 if (!PAGE || !NATIVE_PROGRAMS || !PROGRAMS)
@@ -939,7 +940,7 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       assert.equal(await browser.evaluate(() => document.querySelector("#variables tbody").textContent), "callsint3");
       assert.equal(
         await browser.evaluate(() => document.getElementById("reached").textContent),
-        "Program wykonał już każdy ze swoich 9 wierszy z kodem.",
+        "Program wykonał już wszystkie 9 wierszy z kodem.",
       );
     });
 
@@ -1010,6 +1011,18 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       assert.match(await browser.evaluate(statusText), /został zatrzymany: dzielenie liczby całkowitej przez zero\./);
     });
 
+    test("a recursion past the engine's stack: stopped, as many calls deep as the help says, no fewer and not a tenth more", { skip: !lessons }, async () => {
+      const said = ENGINE_DEPTHS[engine];
+      await openLesson("sumrec");
+      const help = await browser.evaluate(() => document.getElementById("help").textContent);
+      assert.match(help.replace(/(?<=\d)\s(?=\d{3}\b)/g, ""), new RegExp(`\\b${said}\\b`), "the help names the figure");
+      await enter("1000000");
+      await until("the program's state", state, "stopped");
+      const status = await browser.evaluate(() => document.getElementById("status").textContent);
+      const depth = Number(/głębokość\D*(\d[\d\s]*)/.exec(status)?.[1].replace(/\s/g, ""));
+      assert.ok(depth >= said && (engine === "webkit" || depth < said * 1.1), `${depth} calls deep, the help says ${said}: ${status}`);
+    });
+
     test("a struct, a string and a reference; an early return's exit status and its Polish output; lines no run has reached", { skip: !lessons }, async () => {
       await openLesson("point");
       await enter("Ala 1 2");
@@ -1029,7 +1042,7 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       await at("Krok 5 z 5: wiersz 14. Tu program zakończył działanie.");
       assert.equal(
         await browser.evaluate(() => document.getElementById("reached").textContent),
-        "Program wykonał 5 z 7 wierszy z kodem. Nie wykonał jeszcze wierszy 12, 13: dla jakich danych program do nich dojdzie?",
+        "Program wykonał 5 z 7 wierszy z kodem. Nie wykonał jeszcze wierszy 12 i 13: dla jakich danych program do nich dojdzie?",
       );
       assert.deepEqual(
         await browser.evaluate(() => Array.from(document.querySelectorAll("#source li.never"), (li) => li.textContent.trim())),

@@ -23,7 +23,7 @@ import { createHash } from "node:crypto";
 import { gzipSync } from "node:zlib";
 import { existsSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
 import esbuild from "esbuild";
-import { MAX_STEPS } from "../common/steps.mjs";
+import { limitWords } from "../common/limit-words.mjs";
 import { OWN_INTRODUCTION, OWN_TITLE, describedBy, escapeHtml, filled, itemOf, listedIn, ownTemplate, pageWords, programData } from "../common/light-page.mjs";
 import { traceOf } from "./trace/table.mjs";
 import { compiledRuntime } from "./trace/compile.mjs";
@@ -187,11 +187,11 @@ function fillOf({ text, packages }, editor) {
     "@NOTICES@": [
       notices && noticesOf("Biblioteki w programach i ich licencje", "Programy na tej stronie zawierają kod bibliotek innych projektów. Oto ich lista", read(notices)),
       packages.size > 0 && noticesOf("Biblioteki edytora i ich licencje", "Edytor na tej stronie zawiera kod bibliotek innych projektów. Oto ich lista", scriptNotices(packages)),
-      editor && noticesOf("Kompilator i jego licencje", "Kompilator C++ na tej stronie (LLVM i Clang) to dzieło innych projektów. Oto jego części", read("web/COMPILER-NOTICES")),
+      editor && noticesOf("Kompilator i jego licencje", "Kompilator C++ na tej stronie (LLVM i Clang) pochodzi z innych projektów. Oto jego części", read("web/COMPILER-NOTICES")),
     ]
       .filter(Boolean)
       .join("\n"),
-    "@MAX_STEPS@": String(MAX_STEPS),
+    ...limitWords(),
   };
 }
 // A footer's part: notices, in English, as the projects wrote them.

@@ -16,8 +16,9 @@
 // and its output and the input it had taken so far, when they grew. With --wait, the input is left open, as on the web page: at
 // its end the program waits for more, rather than reading the end, and the
 // last step is the one it waits at. A run stops, as on the web page, once
-// it has gone on for 10 s (the time it waits for input left out) or written
-// 1 MiB, and where its stack runs out or the engine stops it.
+// it has gone on for LIMITS.time (10 s, the time it waits for input left
+// out), written LIMITS.output bytes (1 MiB) or written LIMITS.writes times
+// (100,000), and where its stack runs out or the engine stops it.
 import { readFileSync, readSync, writeSync } from "node:fs";
 import { Worker, isMainThread, workerData } from "node:worker_threads";
 import { NeedInput, instantiate, runProgram } from "../common/wasi.mjs";

@@ -1,0 +1,28 @@
+// The page's limits as its help states them, in Polish: each figure taken
+// from the code that holds it, filled into the page's template (build.mjs),
+// so the help never says another number than the page keeps to.
+import { LIMITS } from "./runs.mjs";
+import { MAX_FRAMES, MAX_STEPS } from "./steps.mjs";
+import { counted, polishNumber } from "./number-words.mjs";
+
+// How many calls of `long long sum(int n) { ... return sum(n - 1) + n; }`
+// (tests/lessons/sumrec) a run in a worker holds before the engine's own
+// stack runs out, as measured in Debian's browsers (Chromium 156: 6,336;
+// Firefox ESR 153: 12,932), rounded down to a hundred; WebKit's goes past
+// 100,000, where the program's own 8 MiB stack is the bound. The page's test
+// in each engine checks its figure against a run there.
+export const ENGINE_DEPTHS = { chromium: 6300, firefox: 12900, webkit: 100000 };
+
+// Bytes as the help says them: 1 MiB, 512 KiB.
+const bytes = (n) => (n % 2 ** 20 === 0 ? `${n / 2 ** 20} MiB` : `${n / 2 ** 10} KiB`);
+
+export const limitWords = () => ({
+  "@MAX_STEPS@": polishNumber(MAX_STEPS),
+  "@MAX_FRAMES@": polishNumber(MAX_FRAMES),
+  "@TIME_LIMIT@": counted(LIMITS.time / 1000, "sekundę", "sekundy", "sekund"),
+  "@OUTPUT_LIMIT@": bytes(LIMITS.output),
+  "@WRITES_LIMIT@": polishNumber(LIMITS.writes),
+  "@DEPTH_CHROMIUM@": polishNumber(ENGINE_DEPTHS.chromium),
+  "@DEPTH_FIREFOX@": polishNumber(ENGINE_DEPTHS.firefox),
+  "@DEPTH_WEBKIT@": polishNumber(ENGINE_DEPTHS.webkit),
+});
