@@ -16,6 +16,9 @@ const BOXES_A_DRAW = 4;
 // How long, in ms, a screen opened again is quiet to a screen reader.
 const QUIET = 200;
 
+// A span's mark: "typed" for text typed, "error" for the error stream's.
+const markOf = (span) => (span.classList.contains("typed") ? "typed" : span.classList.contains("error") ? "error" : "");
+
 // What a dialogue's screen holds: its spans, and whether its text ends a
 // line. (Kept by the page with the dialogue, so that a program opened
 // again shows its screen as it was.)
@@ -85,22 +88,22 @@ export function screenView(screen, input, frame) {
       }
       screen.replaceChildren(...nodes);
     },
-    // Adds parts to `view`: the program's output, and typed text, which is
-    // marked. A part of the same kind as the one before it goes into its
-    // span. Text typed after the program has ended ("after") begins on a
+    // Adds parts to `view`: the program's output, what it wrote to its
+    // error stream and typed text, the last two marked. A part of the same
+    // kind as the one before it goes into its span. Text typed after the program has ended ("after") begins on a
     // line of its own, so that it is not read as part of the answer: it is
     // never read, and no line break of the program's precedes it.
     add(view, parts) {
       const added = [];
       let last = view.nodes.at(-1);
-      const add = (text, typed, block, apart) => {
+      const add = (text, mark, block, apart) => {
         if (!block && !apart && last && !last.classList.contains("box") && !last.classList.contains("lines") &&
-            last.classList.contains("typed") === typed) {
+            markOf(last) === mark) {
           last.textContent += text;
           return;
         }
         last = document.createElement("span");
-        if (typed) last.classList.add("typed");
+        if (mark) last.classList.add(mark);
         if (block) last.classList.add(block);
         if (apart) last.classList.add("after");
         last.textContent = text;
@@ -109,13 +112,13 @@ export function screenView(screen, input, frame) {
       };
       for (const [text, kind] of parts) {
         if (text === "") continue;
-        const typed = kind !== "";
+        const mark = kind === "" || kind === "error" ? kind : "typed";
         let apart = kind === "after" && !view.atLineStart;
         for (const [block, whole] of lineBlocks(text, view.atLineStart || apart, LINES)) {
           if (!whole && block.length > LONG) {
-            for (let i = 0; i < block.length; i += BOX) add(block.slice(i, i + BOX), typed, i === 0 ? "" : "box", apart && i === 0);
+            for (let i = 0; i < block.length; i += BOX) add(block.slice(i, i + BOX), mark, i === 0 ? "" : "box", apart && i === 0);
           } else {
-            add(block, typed, whole ? "lines" : "", apart && !whole);
+            add(block, mark, whole ? "lines" : "", apart && !whole);
           }
           apart = false;
         }

@@ -86,34 +86,43 @@ export function decodeParts(bytes, cuts) {
   return parts;
 }
 
-// The output of a run (web/runs.mjs) as text, event by event: texts[i] is
-// that of events[i], "" for an event that is no output. Made once a run.
+// The output of a run (runs.mjs) as text, event by event: texts[i] is that
+// of events[i], "" for an event that is no output. The output and the
+// error stream are each decoded as a stream of their own, so that a letter
+// one of them cuts is whole all the same. Made once a run.
 const decoded = new WeakMap();
 export function outputTexts(run) {
   if (!decoded.has(run)) {
-    const { bytes, ends } = outputOf(run);
-    const parts = decodeParts(bytes, ends.slice(0, -1));
-    let part = 0;
-    decoded.set(run, run.events.map((event) => (event.out ? parts[part++] : "")));
+    const texts = run.events.map(() => "");
+    for (const err of [false, true]) {
+      const { bytes, ends } = outputOf(run, err);
+      const parts = decodeParts(bytes, ends.slice(0, -1));
+      let part = 0;
+      run.events.forEach((event, i) => {
+        if (event.out && Boolean(event.err) === err) texts[i] = parts[part++];
+      });
+    }
+    decoded.set(run, texts);
   }
   return decoded.get(run);
 }
 
-// What a run wrote between two counts of its output bytes, as text: the
-// letters that begin there.
+// What a run wrote to its output between two counts of its output bytes,
+// as text: the letters that begin there.
 export function written(run, from, to) {
-  return decodeParts(outputOf(run).bytes, [from, to])[1];
+  return decodeParts(outputOf(run, false).bytes, [from, to])[1];
 }
 
-// A run's output in one buffer, and where each output event's bytes end.
-function outputOf({ events }) {
+// A run's output (or, with `err`, its error stream) in one buffer, and
+// where each of its events' bytes end.
+function outputOf({ events }, err) {
+  const mine = events.filter((event) => event.out && Boolean(event.err) === err);
   const ends = [];
   let size = 0;
-  for (const { out } of events) if (out) ends.push((size += out.length));
+  for (const { out } of mine) ends.push((size += out.length));
   const bytes = new Uint8Array(size);
   let at = 0;
-  for (const { out } of events) {
-    if (!out) continue;
+  for (const { out } of mine) {
     bytes.set(out, at);
     at += out.length;
   }

@@ -81,7 +81,8 @@ const grown = (array, least) => {
 };
 
 // A run is stopped, with what it did till then, once it has written more
-// than LIMITS.output bytes or LIMITS.writes times, or gone on for
+// than LIMITS.output bytes or LIMITS.writes times (to its output and its
+// error stream together), or gone on for
 // LIMITS.time ms of its own (the time it waits for input left out; looked
 // at each time it reaches a line, reads or writes): a program whose loop
 // never ends gives back its screen and steps, and never fills the memory.
@@ -96,13 +97,17 @@ class Stop {
 // A run's callbacks (runProgram's, wasi.mjs), wrapped so that the run
 // stops past `limits`.
 export function limited(callbacks, limits = LIMITS) {
-  const { read, write, step } = callbacks;
+  const { read, write, error, step } = callbacks;
   const now = () => performance.now();
   let start = now();
   let size = 0;
   let writes = 0;
   const guard = () => {
     if (now() - start > limits.time) throw new Stop("time");
+  };
+  const written = (bytes) => {
+    guard();
+    if ((size += bytes.length) > limits.output || ++writes > limits.writes) throw new Stop("output");
   };
   return {
     ...callbacks,
@@ -116,9 +121,12 @@ export function limited(callbacks, limits = LIMITS) {
       }
     },
     write(bytes) {
-      guard();
-      if ((size += bytes.length) > limits.output || ++writes > limits.writes) throw new Stop("output");
+      written(bytes);
       write(bytes);
+    },
+    error(bytes) {
+      written(bytes);
+      error?.(bytes);
     },
     step(...args) {
       guard();
@@ -146,6 +154,7 @@ export function stoppedBy(e, instance, depth) {
 // `endAt`, if not null.
 // `instance` is a fresh instance of the module, or a promise of one (see
 // ahead). Returns what happened, in order: { out } for bytes written,
+// { out, err: true } for bytes written to the error stream,
 // { typed, count } for pieces the program began to read one after the
 // other, with nothing written between; the exit status, or null if the
 // program waits for input or was stopped; how many pieces it read, whole
@@ -175,7 +184,8 @@ export async function runOnce(module, pieces, { name, trace, endAt }, instance =
     return bytes;
   };
   const write = (bytes) => events.push({ out: bytes });
-  const record = recordTraceSteps(trace, { read, write }, () => ({ events: events.length, begun: begun() }));
+  const error = (bytes) => events.push({ out: bytes, err: true });
+  const record = recordTraceSteps(trace, { read, write, error }, () => ({ events: events.length, begun: begun() }));
   instance = await instance;
   let exitStatus = null;
   let stopped = null;

@@ -36,9 +36,9 @@ export function shapeOf(program) {
 // MAX_STEPS, and the last in place of the one before it, so the line a run
 // ends or waits on is always there; each with `more()` added), and the
 // bytes of input given and of output written, counted by `io`, which
-// wraps the run's `read` and `write`. Where a read throws NeedInput, the
+// wraps the run's `read` and `write` (and passes its `error` on). Where a read throws NeedInput, the
 // step that `waiting(memory)` makes, if any, is kept, as `waiting`.
-export function keptSteps({ read, write }, more, waiting) {
+export function keptSteps({ read, write, error }, more, waiting) {
   const kept = { record: { steps: [], skipped: 0, reached: new Set() }, given: 0, written: 0 };
   kept.add = (step) => {
     Object.assign(step, more());
@@ -65,6 +65,7 @@ export function keptSteps({ read, write }, more, waiting) {
       kept.written += bytes.length;
       write(bytes);
     },
+    error,
   };
   return kept;
 }

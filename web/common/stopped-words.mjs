@@ -2,17 +2,17 @@
 // the dialogue holds it (dialogue.mjs: `stopped`, with why, as runOnce,
 // runs.mjs, or the worker client, client.mjs, gives it). No DOM.
 import { LIMITS } from "./runs.mjs";
+import { trapKind } from "./traps.mjs";
 import { counted, polishNumber } from "./number-words.mjs";
 
-// The engine's words for why it stopped a program (each engine has its
-// own), and what they mean for a learner.
-const TRAPS = [
-  [/divi(de|sion) by zero/i, "dzielenie liczby całkowitej przez zero"],
-  [/integer overflow/i, "dzielenie najmniejszej liczby typu całkowitego przez -1 (wynik nie mieści się w tym typie)"],
-  [/out of bounds|bounds check/i, "odwołanie do pamięci spoza obszaru programu (na przykład do elementu daleko poza tablicą)"],
-  [/unreachable/i, "dojście do miejsca, do którego program nie powinien dojść (na przykład do końca funkcji, która ma zwrócić wartość, bez instrukcji return)"],
-  [/null|signature|indirect call/i, "wywołanie funkcji przez błędny wskaźnik"],
-];
+// What each kind of the engine's traps (traps.mjs) means for a learner.
+const TRAPS = {
+  division: "dzielenie liczby całkowitej przez zero",
+  overflow: "dzielenie najmniejszej liczby typu całkowitego przez -1 (wynik nie mieści się w tym typie)",
+  memory: "odwołanie do pamięci spoza obszaru programu (na przykład do elementu daleko poza tablicą)",
+  unreachable: "wywołanie funkcji abort() (wywołuje ją też funkcja biblioteki, która zgłosiłaby wyjątek, na przykład std::stoi dla tekstu bez liczby) albo dojście do końca funkcji, która ma zwrócić wartość, bez instrukcji return",
+  call: "wywołanie funkcji przez błędny wskaźnik",
+};
 
 const AGAIN = "Aby zacząć jeszcze raz, naciśnij „Uruchom od nowa”.";
 
@@ -25,7 +25,7 @@ export function stoppedWords({ why, depth, trap }) {
       "Programowi zabrakło pamięci na stosie, więc strona go zatrzymała" +
       (depth ? `: głębokość zagnieżdżenia wywołań wynosiła ${polishNumber(depth)}` : "") +
       ". Czy rekurencja ma warunek zakończenia?",
-    trap: `Program wykonał niedozwoloną operację, więc został zatrzymany: ${TRAPS.find(([words]) => words.test(trap))?.[1] ?? trap}.`,
+    trap: `Program wykonał niedozwoloną operację, więc został zatrzymany: ${TRAPS[trapKind(trap)] ?? trap}.`,
   }[why];
   return `${said} ${AGAIN}`;
 }

@@ -1,5 +1,6 @@
 // What a screen shows of a program's dialogue, as parts of text, each
-// [text, kind]: the program's output (kind ""), text typed to it ("typed"),
+// [text, kind]: the program's output (kind ""), what it wrote to its error
+// stream ("error"), text typed to it ("typed"),
 // of which, on a step's screen, the part the program has taken by then
 // ("typed taken"), and text typed after the program ended, which it never
 // read ("after"). The live screen and a step's screen are both made here,
@@ -33,7 +34,7 @@ export function transcript(run, pieces, { seen = { events: 0, echoed: 0 }, step 
   const texts = outputTexts(run);
   for (const [i, event] of events.entries()) {
     if (event.out) {
-      if (i >= seen.events) addPart(parts, texts[i], "");
+      if (i >= seen.events) addPart(parts, texts[i], event.err ? "error" : "");
       continue;
     }
     const from = Math.max(event.typed, echoed);

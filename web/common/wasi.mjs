@@ -1,6 +1,7 @@
-// The system calls a program built for wasm32-wasi makes, over two callbacks:
-// one gives it standard input, the other takes its standard output. The web
-// page and the Node runner both run the programs with this one module.
+// The system calls a program built for wasm32-wasi makes, over callbacks:
+// one gives it standard input, the others take its standard output and its
+// standard error. The web page and the Node runner both run the programs
+// with this one module.
 
 const SUCCESS = 0;
 const BADF = 8; // not an open file
@@ -46,7 +47,7 @@ const calls = {
     for (let i = 0; i < count; i++) {
       const address = v.getUint32(iovs + 8 * i, true);
       const length = v.getUint32(iovs + 8 * i + 4, true);
-      if (fd === 1 && length > 0) run.write(run.bytes.slice(address, address + length));
+      if (length > 0) (fd === 1 ? run.write : run.error)?.(run.bytes.slice(address, address + length));
       total += length;
     }
     v.setUint32(written, total, true);
@@ -98,8 +99,8 @@ const EMPTY = new Uint8Array(0);
 const nosys = () => NOSYS;
 
 // The trace: a traced program calls these where a function of it starts,
-// at each line it reaches, and where a function returns (web/steps.mjs and
-// web/trace/table.mjs say with what); each is passed on to the run's
+// at each line it reaches, and where a function returns (trace-steps.mjs
+// and tools/trace/table.mjs say with what); each is passed on to the run's
 // callback of its name, with the memory as the call finds it.
 const TRACE_CALLS = ["enter", "place", "step", "leave", "leave_i32", "leave_i64", "leave_f32", "leave_f64"];
 const trace = Object.fromEntries(TRACE_CALLS.map((name) => [name, (...args) => run.trace[name]?.(...args, run.memoryNow)]));
@@ -125,25 +126,26 @@ export function instantiate(module) {
 //     them, as a Uint8Array; an empty one is the end of input. It may throw
 //     NeedInput. `view` is a DataView of the memory as the read finds it.
 //   write(bytes): the program's standard output, in the order written; the
-//     bytes are the callback's to keep. (Standard error is dropped: these
-//     programs write nothing there.)
-//   enter(id, locals, globals, memory), step(line, locals, unread, memory),
-//   leave(line, locals, unread, memory), if given: called where a traced
-//     program's function starts, at each line it reaches, and where a
-//     function returns (web/steps.mjs records them). `memory` gives `view`,
-//     a DataView of its memory, and `string(address, max)`, the bytes of
-//     the std::string at `address`, at most `max` of them (null where they
-//     are not in memory), good until the callback returns.
+//     bytes are the callback's to keep.
+//   error(bytes), if given: its standard error, likewise (dropped without it).
+//   enter, place, step, leave and leave_<type>, if given: the trace's calls,
+//     where a traced program's function starts, where it has placed a
+//     variable, at each line it reaches and where a function returns, with
+//     the arguments the instrumenter gives them (trace-steps.mjs records
+//     them) and `memory` last: its `view`, a DataView of the memory, and
+//     `string(address, max)`, the bytes of the std::string at `address`, at
+//     most `max` of them (null where they are not in memory), good until
+//     the callback returns.
 //   instance: a fresh instance of the module from `instantiate`, made
 //     ahead of the run (a run then starts at once); by default, one made now.
-export async function runProgram(module, name, { read, write, ...trace }, instance = instantiate(module)) {
+export async function runProgram(module, name, { read, write, error, ...trace }, instance = instantiate(module)) {
   instance = await instance;
   const program = instance.exports[name];
   if (typeof program !== "function" || name.startsWith("_") || name === "memory")
     throw new Error(`the module holds no program ${name}`);
   const memory = instance.exports.memory;
   const { _trace_string_data: data, _trace_string_size: size } = instance.exports;
-  run = { memory, read, write, trace, bytes: new Uint8Array(memory.buffer), view: new DataView(memory.buffer) };
+  run = { memory, read, write, error, trace, bytes: new Uint8Array(memory.buffer), view: new DataView(memory.buffer) };
   run.memoryNow = {
     get view() {
       return views();

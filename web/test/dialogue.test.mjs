@@ -172,6 +172,14 @@ test("output as text: UTF-8 as UTF-8, every other byte as Windows-1250, cut wher
   assert.deepEqual(transcript(run, s.pieces).parts, [["Ileś\n", ""]]);
   assert.deepEqual(transcript(run, s.pieces, { seen: { events: 1, echoed: 0 } }).parts, [["\n", ""]]);
   assert.deepEqual(transcript(run, s.pieces, { step: { events: 1, begun: 0, taken: 0 } }).parts, [["Ileś", ""]]);
+  // The error stream is a stream of its own, in order with the output: a
+  // letter the output cuts in two is whole (with its first piece) across
+  // what the error stream wrote between, and the step's output counts the
+  // output's bytes alone.
+  const err = (text) => ({ ...out(text), err: true });
+  const both = { events: [out(`Ile${utf8("ś").slice(0, 1)}`), err(utf8("Błąd\n")), out(`${utf8("ś").slice(1)}\n`)], exitStatus: 0, read: 0 };
+  assert.deepEqual(transcript(both, s.pieces).parts, [["Ileś", ""], ["Błąd\n", "error"], ["\n", ""]]);
+  assert.equal(written(both, 0, 6), "Ileś\n");
 });
 
 test("typing: a piece a line, text after the last line break one more, Ctrl+D's end once", () => {
@@ -460,7 +468,7 @@ test("a run stopped: the dialogue stopped, its last answer kept, the text typed 
     [{ why: "trap", trap: "Division by zero" }, /: dzielenie liczby całkowitej przez zero\./], // WebKit's
     [{ why: "trap", trap: "memory access out of bounds" }, /: odwołanie do pamięci spoza obszaru programu \(na przykład do elementu daleko poza tablicą\)\./],
     [{ why: "trap", trap: "integer overflow" }, /: dzielenie najmniejszej liczby typu całkowitego przez -1 \(wynik nie mieści się w tym typie\)\./],
-    [{ why: "trap", trap: "unreachable" }, /: dojście do miejsca, do którego program nie powinien dojść \(na przykład do końca funkcji, która ma zwrócić wartość, bez instrukcji return\)\./],
+    [{ why: "trap", trap: "unreachable" }, /: wywołanie funkcji abort\(\) \(wywołuje ją też funkcja biblioteki, która zgłosiłaby wyjątek, na przykład std::stoi dla tekstu bez liczby\) albo dojście do końca funkcji, która ma zwrócić wartość, bez instrukcji return\./],
     [{ why: "trap", trap: "null function or function signature mismatch" }, /: wywołanie funkcji przez błędny wskaźnik\./],
     [{ why: "trap", trap: "something new" }, /został zatrzymany: something new\. Aby zacząć/],
   ];

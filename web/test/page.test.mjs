@@ -883,6 +883,7 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
         [
           "arrays – Tablice w rekurencji: każde wywołanie ma własną tablicę stu tysięcy liczb.",
           "average – Średnia: dzieli sumę przez liczbę ocen; przy zerze ocen dzieli przez zero.",
+          "checked – Dzielenie z kontrolą: o błędzie pisze do strumienia błędów, a wynik na standardowe wyjście.",
           "countdown – Odliczanie: wypisuje liczby od 0 do n - 1, ale zapomina zwiększyć i, więc pętla nie kończy się nigdy.",
           "factorial – Silnia: liczy n! funkcją, która wywołuje samą siebie.",
           "grade – Zaliczenie: sprawdza liczbę punktów; gdy jest spoza zakresu od 0 do 100, kończy się kodem 3.",
@@ -1009,6 +1010,22 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       await enter("10 0");
       await until("the program's state", state, "stopped");
       assert.match(await browser.evaluate(statusText), /został zatrzymany: dzielenie liczby całkowitej przez zero\./);
+    });
+
+    test("the error stream on the screen, in order with the output, red and said as such; in the step's screen too", { skip: !lessons }, async () => {
+      await openLesson("checked");
+      await enter("7 0");
+      await ended();
+      const shown = () =>
+        Array.from(document.getElementById("screen").children, (span) => [span.className, span.textContent, getComputedStyle(span, "::before").content]);
+      const [prompt, typed, error] = await browser.evaluate(shown);
+      assert.deepEqual([prompt[0], prompt[1], typed[0], typed[1]], ["", "Podaj dwie liczby: ", "typed", "7 0\n"]);
+      assert.deepEqual(error.slice(0, 2), ["error", "Błąd: nie można dzielić przez zero\n"]);
+      assert.match(error[2], /strumień błędów/); // heard, not copied: no part of the text
+      const colours = await browser.evaluate(() => [...document.querySelectorAll("#screen > span")].map((span) => getComputedStyle(span).color));
+      assert.notEqual(colours[2], colours[0]);
+      await clickStep("#step-last");
+      assert.equal(await browser.evaluate(() => document.querySelector("#step-screen .error")?.textContent), "Błąd: nie można dzielić przez zero\n");
     });
 
     test("a recursion past the engine's stack: stopped, as many calls deep as the help says, no fewer and not a tenth more", { skip: !lessons }, async () => {

@@ -7,6 +7,9 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { spawn, spawnSync } from "node:child_process";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 
 const { WASM_MODULE } = process.env;
 const withModule = { skip: !WASM_MODULE && "needs WASM_MODULE" };
@@ -45,5 +48,33 @@ test("a name that is no program of the module: an error, and nothing run", withM
     assert.notEqual(result.status, 0, name);
     assert.equal(result.stdout, "", name);
     assert.match(result.stderr, new RegExp(`no program ${name}`), name);
+  }
+});
+
+test("a file that is no module it can run: one line saying so, status 2, and no trace of the runner's own", withModule, () => {
+  const folder = mkdtempSync(join(tmpdir(), "run-"));
+  try {
+    const module = readFileSync(WASM_MODULE);
+    const files = {
+      "empty.wasm": new Uint8Array(0),
+      "cut.wasm": module.subarray(0, module.length >> 1),
+      "text.wasm": new TextEncoder().encode("int main() {}\n"),
+    };
+    for (const [name, bytes] of Object.entries(files)) writeFileSync(join(folder, name), bytes);
+    for (const [path, said] of [
+      [join(folder, "empty.wasm"), "not a WebAssembly module that it can run (the file is empty)"],
+      [join(folder, "cut.wasm"), "not a WebAssembly module that it can run ("],
+      [join(folder, "text.wasm"), "not a WebAssembly module that it can run ("],
+      [folder, "a folder, not a module"],
+      [join(folder, "none.wasm"), "no such file"],
+    ]) {
+      const result = spawnSync(process.execPath, [run, path, "evenum"], { input: "7\n", encoding: "utf8" });
+      assert.equal(result.status, 2, path);
+      assert.equal(result.stdout, "", path);
+      assert.ok(result.stderr.startsWith(`run.mjs: ${path}: ${said}`), result.stderr);
+      assert.equal(result.stderr.split("\n").length, 2, result.stderr); // one line
+    }
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
   }
 });

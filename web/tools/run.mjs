@@ -4,8 +4,8 @@
 //   node web/tools/run.mjs [--steps [--wait]] <module>.wasm <program>
 //
 // It reads standard input as the program asks for it (so a prompt is shown
-// before the program waits), writes standard output as the program writes
-// it, and exits with the program's status.
+// before the program waits), writes standard output and standard error as
+// the program writes them, and exits with the program's status.
 //
 // With --steps it writes, instead of the output, the run's steps, from the
 // line trace read from <module>.trace.json beside the module: each line the
@@ -13,16 +13,25 @@
 // the step before (each function, and the line it was called from), the
 // values that differ from the step before of its program-wide variables
 // and of the innermost call's variables (all of them, in a call new there),
-// and its output and the input it had taken so far, when they grew. With --wait, the input is left open, as on the web page: at
+// and its output, its error stream and the input it had taken so far, when
+// they grew. With --wait, the input is left open, as on the web page: at
 // its end the program waits for more, rather than reading the end, and the
-// last step is the one it waits at. A run stops, as on the web page, once
-// it has gone on for LIMITS.time (10 s, the time it waits for input left
-// out), written LIMITS.output bytes (1 MiB) or written LIMITS.writes times
-// (100,000), and where its stack runs out or the engine stops it.
+// last step is the one it waits at.
+//
+// A run stops, as on the web page, once it has gone on for LIMITS.time
+// (10 s, the time it waits for input left out), written LIMITS.output bytes
+// (1 MiB) or written LIMITS.writes times (100,000), and where its stack
+// runs out or the engine stops it (a division by zero, say). It then says
+// so in one line on standard error (in the listing, on its first line) and
+// exits with the status a shell reports for a native program that the same
+// fault ends (web/common/traps.mjs): 136 for a division by zero, 139 for
+// the stack run out, 134 for abort(). A module it cannot run, or a program
+// it does not hold, is one line on standard error and status 2.
 import { readFileSync, readSync, writeSync } from "node:fs";
 import { Worker, isMainThread, workerData } from "node:worker_threads";
 import { NeedInput, instantiate, runProgram } from "../common/wasi.mjs";
 import { LIMITS, limited, stoppedBy } from "../common/runs.mjs";
+import { statusOf, trapKind } from "../common/traps.mjs";
 import { shapeOf } from "../common/steps.mjs";
 import { recordTraceSteps } from "../common/trace-steps.mjs";
 import { traceOf } from "./trace/table.mjs";
@@ -40,7 +49,27 @@ const [path, name] = args;
 // stop a recursion that the program's 8 MiB stack holds, as a native
 // program's does, long before its end.
 const STACK_MB = 32;
-const module = isMainThread ? await WebAssembly.compile(readFileSync(path)) : workerData.module;
+// One line on standard error, and the status.
+// (Written at once, not through process.stderr, which a thread sends on
+// later: its exit would lose it.)
+function fail(text, status = 2) {
+  writeError(new TextEncoder().encode(`run.mjs: ${text}\n`));
+  process.exit(status);
+}
+const module = isMainThread ? await compiled(path) : workerData.module;
+async function compiled(file) {
+  let bytes;
+  try {
+    bytes = readFileSync(file);
+  } catch (e) {
+    fail(`${file}: ${{ ENOENT: "no such file", EISDIR: "a folder, not a module", EACCES: "not readable" }[e.code] ?? e.message}`);
+  }
+  try {
+    return await WebAssembly.compile(bytes);
+  } catch (e) {
+    fail(`${file}: not a WebAssembly module that it can run (${bytes.length === 0 ? "the file is empty" : e.message})`);
+  }
+}
 if (isMainThread) {
   const programs = WebAssembly.Module.exports(module)
     .filter(({ name, kind }) => kind === "function" && !name.startsWith("_"))
@@ -57,9 +86,8 @@ if (isMainThread) {
     stdout: true,
   });
   thread.on("exit", (status) => (process.exitCode = status));
-  thread.on("error", (e) => {
-    throw e;
-  });
+  // (An error of its own, not the program's: said in one line all the same.)
+  thread.on("error", (e) => fail(`${name}: ${e?.message ?? e}`, 70));
 }
 const pause = new Int32Array(new SharedArrayBuffer(4));
 
@@ -88,22 +116,56 @@ function write(bytes) {
   }
 }
 
-// How a run that was stopped ended.
-const STOPPED = {
-  time: () => `was stopped after ${LIMITS.time / 1000} s`,
-  output: () => `was stopped, having written ${LIMITS.output} bytes or ${LIMITS.writes} times`,
-  stack: ({ depth }) => `ran out of stack, ${depth} calls deep`,
-  trap: ({ trap }) => `was stopped by the engine: ${trap}`,
+function writeError(bytes) {
+  try {
+    writeSync(2, bytes);
+  } catch {
+    // (no one reads it any more)
+  }
+}
+
+// How a run that was stopped ended, and what the engine's trap means.
+const TRAPS = {
+  division: "it divided an integer by zero",
+  overflow: "it divided the smallest integer by -1, whose result does not fit",
+  memory: "it reached memory outside its own (an element far past an array's end?)",
+  unreachable: "it called abort() (as a library function does where it would throw), or reached the end of a function that must return a value without a return",
+  call: "it called a function through a bad pointer",
 };
+const STOPPED = {
+  time: () => `was stopped after ${LIMITS.time / 1000} s of its own time: does a loop never end?`,
+  output: () => `was stopped, having written ${LIMITS.output} bytes or ${LIMITS.writes} times`,
+  stack: ({ depth }) => `ran out of stack${depth ? `, ${depth} calls deep` : ""}: has the recursion a base case?`,
+  trap: ({ trap }) => `was stopped by the engine (${trap}): ${TRAPS[trapKind(trap)] ?? "a fault of the program's"}`,
+};
+
+// A fresh instance of the module, or one line and status 2.
+async function instance() {
+  try {
+    return await instantiate(module);
+  } catch (e) {
+    fail(`${path}: not a module of programs that it can run (${e.message})`);
+  }
+}
 
 if (isMainThread) {
   // (the thread runs it)
 } else if (!steps) {
-  process.exit(await runProgram(module, name, { read, write }));
+  const made = await instance();
+  let status = null;
+  try {
+    status = await runProgram(module, name, limited({ read, write, error: writeError }), made);
+  } catch (e) {
+    const stopped = stoppedBy(e, made, () => null);
+    if (!stopped) throw e;
+    fail(`${name} ${STOPPED[stopped.why](stopped)}`, statusOf(stopped));
+  }
+  process.exit(status);
 } else {
   const program = traceOf(JSON.parse(readFileSync(path.replace(/(\.wasm)?$/, ".trace.json"), "utf8")), name);
   const input = [];
   const output = [];
+  const errors = [];
   const record = recordTraceSteps(program, {
     read(max) {
       const bytes = read(max);
@@ -112,18 +174,19 @@ if (isMainThread) {
       return bytes;
     },
     write: (bytes) => output.push(...bytes),
-  });
-  const instance = await instantiate(module);
+    error: (bytes) => errors.push(...bytes),
+  }, () => ({ errors: errors.length }));
+  const made = await instance();
   let status = null;
   let stopped = null;
   try {
-    status = await runProgram(module, name, limited(record.callbacks), instance);
+    status = await runProgram(module, name, limited(record.callbacks), made);
   } catch (e) {
-    stopped = stoppedBy(e, instance, record.depth);
+    stopped = stoppedBy(e, made, record.depth);
     if (!stopped && !(e instanceof NeedInput)) throw e;
   }
-  write(new TextEncoder().encode(listSteps(program, record, input, output, status, stopped)));
-  process.exit(stopped ? 1 : 0);
+  write(new TextEncoder().encode(listSteps(program, record, input, output, errors, status, stopped)));
+  process.exit(stopped ? statusOf(stopped) : 0);
 }
 
 
@@ -140,13 +203,13 @@ function quote(bytes) {
   return `${text}"`;
 }
 
-function listSteps(program, { steps, skipped }, input, output, status, stopped) {
+function listSteps(program, { steps, skipped }, input, output, errors, status, stopped) {
   const source = program.source.split("\n");
   const { globals: globalRows, functions } = shapeOf(program);
   const then = stopped ? `then ${STOPPED[stopped.why](stopped)}` : status === null ? "then waits for input" : `then status ${status}`;
   let text = `${name}: ${steps.length} steps${skipped ? ` (${skipped} more left out)` : ""}, ${then}\n`;
   const main = program.functions.find((f) => f.main);
-  let before = { values: [], taken: 0, written: 0, calls: main ? main.name : "", frame: null };
+  let before = { values: [], taken: 0, written: 0, errors: 0, calls: main ? main.name : "", frame: null };
   steps.forEach((step, i) => {
     const what = step.ended ? ", the end" : step.waiting ? ", waiting" : "";
     text += `step ${i + 1}, line ${step.line}${what}: ${source[step.line - 1].trim()}\n`;
@@ -167,6 +230,7 @@ function listSteps(program, { steps, skipped }, input, output, status, stopped) 
       });
     if (changed.length > 0) text += `  ${changed.join(", ")}\n`;
     if (step.written > before.written) text += `  output: ${quote(output.slice(0, step.written))}\n`;
+    if (step.errors > before.errors) text += `  error stream: ${quote(errors.slice(0, step.errors))}\n`;
     if (step.taken > before.taken) text += `  input taken: ${quote(input.slice(0, step.taken))}\n`;
     before = { ...step, calls, frame, depth: step.frames.length + step.deeper };
   });

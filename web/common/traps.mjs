@@ -1,0 +1,28 @@
+// Why the engine stopped a program, as a kind of fault: each engine says it
+// in words of its own, and the page (stopped-words.mjs) and run.mjs each say
+// it in theirs. With the status a shell reports for the same fault of the
+// program built natively (128 and the signal that ends it there). No DOM.
+
+const KINDS = [
+  [/divi(de|sion) by zero/i, "division"],
+  [/integer overflow/i, "overflow"],
+  [/out of bounds|bounds check/i, "memory"],
+  [/unreachable/i, "unreachable"],
+  [/null|signature|indirect call/i, "call"],
+];
+
+// The kind of an engine's trap message; null for one not known.
+export const trapKind = (message) => KINDS.find(([words]) => words.test(message))?.[1] ?? null;
+
+// A stopped run's status (runs.mjs's `stopped`), as natively: SIGFPE (136)
+// for a division by zero or one whose result does not fit, SIGSEGV (139)
+// for the stack run out or memory or a function reached through a bad
+// pointer, SIGABRT (134) for abort(), which a library function that would
+// throw calls here; past the run's limits, as a shell's `ulimit -t` and
+// `ulimit -f` end a native program, SIGXCPU (152) and SIGXFSZ (153). A
+// trap of no known kind is a crash, 139.
+const STATUSES = { division: 136, overflow: 136, memory: 139, call: 139, unreachable: 134 };
+export function statusOf({ why, trap }) {
+  if (why === "trap") return STATUSES[trapKind(trap)] ?? 139;
+  return { stack: 139, time: 152, output: 153, stop: 130 }[why];
+}
