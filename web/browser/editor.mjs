@@ -20,7 +20,7 @@ import { setDiagnostics } from "@codemirror/lint";
 import { built, onOpen, typeText, typedText } from "./page.mjs";
 import { diagnostics, located, refusedWords } from "../common/compiler-words.mjs";
 import { listed, polishNumber } from "../common/number-words.mjs";
-import { isProgramName } from "../common/program-name.mjs";
+import { programNameProblem } from "../common/program-name.mjs";
 import { fromBase64, readAddress, sharedAddress } from "../common/share.mjs";
 import { OWN_INTRODUCTION, describedBy, fileNameOf, paragraphs, teacherPage } from "../common/light-page.mjs";
 import { traceOf } from "../tools/trace/table.mjs";
@@ -319,7 +319,8 @@ $("new-program").addEventListener("submit", async (event) => {
   event.preventDefault();
   const field = $("new-name");
   const name = field.value.trim();
-  if (!isProgramName(name)) return tell(`„${name}” nie może być nazwą programu: nazwa może zawierać tylko litery (bez polskich znaków), cyfry i znak _, ale nie może zaczynać się od cyfry.`);
+  const problem = programNameProblem(name);
+  if (problem) return tell(`„${name}” nie może być nazwą programu: ${problem}.`);
   if (made.has(name) || document.querySelector(`script[data-program="${name}"]`)) return tell(`Program ${name} jest już na liście.`);
   made.set(name, FIRST_TEXT);
   field.value = "";

@@ -62,3 +62,43 @@ export function diagnostics(said, name) {
     if (program === name) found.push({ line: Number(line), column: Number(column), severity, message, words: polishWords(message) });
   return found;
 }
+
+// What the linker (wasm-ld) says of programs `names` (`sources[name]` each)
+// whose units all compiled, for their teacher: each function declared and
+// called but defined nowhere, at the line of its first use, and each
+// program without a main, in Polish: [{ name, line (null for none), words }];
+// and the linker's own text with the build's names in the programs' own
+// (a program's object as its file, `file(name)`; its main as main).
+export function linkProblems(said, names, sources, file) {
+  const problems = [];
+  const undefinedSymbol = /^wasm-ld: error: (\w+)\.o: undefined symbol: (.+)$/gm;
+  for (const [, object, symbol] of said.matchAll(undefinedSymbol)) {
+    const main = /^(\w+)_main$/.exec(symbol);
+    if (object === "exports" && main && names.includes(main[1]))
+      problems.push({ name: main[1], line: null, words: "w programie nie ma funkcji main, od której zaczyna się jego działanie." });
+    else if (names.includes(object))
+      problems.push({
+        name: object,
+        line: firstUse(sources[object], symbol.replace(/\(.*$/s, "").split("::").at(-1)),
+        words: `funkcja „${symbol}” jest zadeklarowana, ale nigdzie nie ma jej definicji (treści): dopisz ją albo sprawdź, czy jej nazwa i parametry są takie same jak w deklaracji.`,
+      });
+  }
+  const text = said
+    .replace(/^(wasm-ld: error: )exports\.o: undefined symbol: (\w+)_main$/gm, (whole, start, name) => (names.includes(name) ? `${start}${file(name)}: undefined symbol: main` : whole))
+    .replace(/^(wasm-ld: error: )(\w+)\.o: /gm, (whole, start, name) => (names.includes(name) ? `${start}${file(name)}: ` : whole));
+  return { problems, text };
+}
+
+// The line (from 1) where `name` is first called in `source`, not counting
+// a line that only declares it; where it is not, the first that names it;
+// null where none does.
+function firstUse(source, name) {
+  const lines = source.split("\n");
+  const word = name.replace(/\W/g, "");
+  const named = new RegExp(`\\b${word}\\s*\\(`);
+  // (A type, its words and a template's arguments, then the name: no call.)
+  const declaration = new RegExp(`^\\s*(?:(?:const|static|inline|unsigned|signed|long|short)\\s+)*[A-Za-z_][\\w:]*(?:<[^;()]*>)?[\\s*&]+${word}\\s*\\([^)]*\\)\\s*;\\s*(?://.*)?$`);
+  const uses = lines.flatMap((line, i) => (named.test(line) ? [i] : []));
+  const call = uses.find((i) => !declaration.test(lines[i]));
+  return (call ?? uses[0] ?? -1) + 1 || null;
+}

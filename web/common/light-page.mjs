@@ -14,6 +14,11 @@ export const OWN_INTRODUCTION =
   "razem z wartościami zmiennych. Nie trzeba niczego instalować, nic nie jest nigdzie wysyłane, a strona działa także bez internetu.";
 
 export const escapeHtml = (text) => text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
+// A teacher's words put into the template before it is filled (a title, an
+// introduction, a program's first comment): as HTML text whose "@" is a
+// character reference, so that no words of theirs can read as one of the
+// template's @KEY@s (a title "@SCRIPT@" is that title, not the script).
+const asText = (text) => escapeHtml(text).replace(/@/g, "&#64;");
 
 // The words a program is listed with: the first line of its first comment,
 // if its code begins with one (after blank lines), or null.
@@ -40,15 +45,15 @@ export function ownTemplate(template, title, introduction) {
   return template
     .replace(/<(span|div) data-ours>.*?<\/\1>/gs, "")
     .replace(/<(span|div) data-own>(.*?)<\/\1>/gs, "$2")
-    .replace(/<title>[^<]*<\/title>/, () => `<title>${escapeHtml(title)}</title>`)
-    .replace(/<h1>[^<]*<\/h1>/, () => `<h1>${escapeHtml(title)}</h1>`)
-    .replace(/(<\/h1>\n)<p>.*<\/p>\n/, (_, end) => end + introduction.map((text) => `<p>${escapeHtml(text)}</p>\n`).join(""))
-    .replace(/(<meta name="description" content=")[^"]*/, (_, start) => start + escapeHtml(introduction[0] ?? title).replace(/"/g, "&quot;"));
+    .replace(/<title>[^<]*<\/title>/, () => `<title>${asText(title)}</title>`)
+    .replace(/<h1>[^<]*<\/h1>/, () => `<h1>${asText(title)}</h1>`)
+    .replace(/(<\/h1>\n)<p>.*<\/p>\n/, (_, end) => end + introduction.map((text) => `<p>${asText(text)}</p>\n`).join(""))
+    .replace(/(<meta name="description" content=")[^"]*/, (_, start) => start + asText(introduction[0] ?? title).replace(/"/g, "&quot;"));
 }
 
 // A program's item in the list, with its words (or none).
 export const itemOf = (name, words) =>
-  `<li><button type="button" data-program="${name}"><code>${name}</code>${words ? ` – ${escapeHtml(words)}` : ""}</button></li>\n`;
+  `<li><button type="button" data-program="${name}"><code>${name}</code>${words ? ` – ${asText(words)}` : ""}</button></li>\n`;
 
 // The template with the list of programs `items` (in their order).
 export const listedIn = (template, items) => template.replace(/(<ul id="programs">\n)(?:<li>.*\n)*/, (_, start) => start + items.join(""));

@@ -9,9 +9,10 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
-import { cpSync, existsSync, mkdtempSync, readFileSync, rmSync, symlinkSync, writeFileSync } from "node:fs";
+import { constants } from "node:os";
+import { cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, symlinkSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { basename, dirname, join } from "node:path";
 import { pathToFileURL } from "node:url";
 import { gzipSync } from "node:zlib";
 import { recordTraceSteps } from "../common/trace-steps.mjs";
@@ -45,15 +46,40 @@ const runs = [
   ["spin", "5\n", 0],
   ["multiply", "3\n", 0],
   ["multiply", "5\n", 1],
+  // The error stream beside the output, each as natively.
+  ["checked", "7 2\n", 0],
+  ["checked", "7 0\n", 1],
+  // A division by zero ends it as it ends the native program: SIGFPE, which
+  // a shell reports as 136.
+  ["average", "10 0\n", 136],
 ];
 for (const [program, input, status] of runs) {
   test(`${program} ${JSON.stringify(input)}: as natively, exit status ${status}`, { skip: skip || (!LESSONS_NATIVE && "needs LESSONS_NATIVE") }, () => {
     const native = spawnSync(join(LESSONS_NATIVE, program), { input, encoding: "latin1" });
     const wasm = spawnSync(process.execPath, [run, LESSONS_MODULE, program], { input, encoding: "latin1" });
-    assert.deepEqual([wasm.stdout, wasm.status], [native.stdout, native.status]);
+    const nativeStatus = native.status ?? 128 + constants.signals[native.signal];
+    assert.deepEqual([wasm.stdout, wasm.status], [native.stdout, nativeStatus]);
     assert.equal(wasm.status, status);
+    // (A native program a signal ends writes nothing of it; run.mjs says why in one line.)
+    if (status < 128) assert.equal(wasm.stderr, native.stderr);
+    else assert.match(wasm.stderr, new RegExp(`^run\\.mjs: ${program} [^\\n]+\\n$`));
   });
 }
+
+// What the engine stops, or the limits: one line on the error stream, and
+// the status a shell reports where the same fault ends the native program
+// (or, past a limit, as ulimit -t and -f end one: SIGXCPU and SIGXFSZ).
+test("a run stopped: one line on the error stream saying why, and the status a native run's fault gives", { skip }, () => {
+  for (const [program, input, status, said] of [
+    ["average", "10 0\n", 136, "was stopped by the engine (divide by zero): it divided an integer by zero"],
+    ["arrays", "30\n", 139, "ran out of stack: has the recursion a base case?"],
+    ["countdown", "3\n", 153, "was stopped, having written 1048576 bytes or 100000 times"],
+  ]) {
+    const wasm = spawnSync(process.execPath, [run, LESSONS_MODULE, program], { input, encoding: "utf8" });
+    assert.equal(wasm.status, status, program);
+    assert.match(wasm.stderr, new RegExp(`^run\\.mjs: ${program} ${said.replace(/[()?.]/g, "\\$&")}\\n$`), program);
+  }
+});
 
 test("a recursion listed, as gdb steps it: each call with the line it was called from, its own n, its way back, a value not yet given as ?", { skip }, () => {
   const { stdout, stderr } = spawnSync(process.execPath, [run, "--steps", LESSONS_MODULE, "factorial"], { input: "3\n", encoding: "latin1" });
@@ -186,15 +212,15 @@ test("a run stopped, with what it did till then: a loop that never ends, a stack
   assert.equal(divided.steps.at(-1).line, 8);
   // An answer that ends or waits has no `stopped`.
   assert.equal("stopped" in (await run("average", "10 4\n")), false);
-  // The listing ends too, says how, and exits 1.
+  // The listing ends too, says how, and exits as the run does.
   const listings = [
-    ["countdown", "3\n", /^countdown: \d+ steps \(\d+ more left out\), then was stopped, having written 1048576 bytes or 100000 times\n/],
-    ["arrays", "30\n", /^arrays: \d+ steps, then ran out of stack, 21 calls deep\n/],
-    ["average", "10 0\n", /^average: \d+ steps, then was stopped by the engine: .*divide by zero\n/],
+    ["countdown", "3\n", 153, /^countdown: \d+ steps \(\d+ more left out\), then was stopped, having written 1048576 bytes or 100000 times\n/],
+    ["arrays", "30\n", 139, /^arrays: \d+ steps, then ran out of stack, 21 calls deep: has the recursion a base case\?\n/],
+    ["average", "10 0\n", 136, /^average: \d+ steps, then was stopped by the engine \(.*divide by zero\): it divided an integer by zero\n/],
   ];
-  for (const [name, input, first] of listings) {
+  for (const [name, input, status, first] of listings) {
     const listed = spawnSync(process.execPath, [new URL("../tools/run.mjs", import.meta.url).pathname, "--steps", LESSONS_MODULE, name], { input, encoding: "latin1" });
-    assert.deepEqual([listed.status, listed.stderr], [1, ""]);
+    assert.deepEqual([listed.status, listed.stderr], [status, ""]);
     assert.match(listed.stdout, first);
   }
 });
@@ -301,4 +327,55 @@ test("the teacher's command: what the page cannot show named at its file and lin
   assert.match(broken.stderr, new RegExp(`^${join(folder, "bad/main.cpp")}:4:13: error: expected expression$`, "m"));
   assert.match(broken.stderr, new RegExp(`^${join(folder, "throws/main.cpp")}:4: wyjątki \\(try, throw, catch\\) nie działają na tej stronie: programy są na niej kompilowane bez obsługi wyjątków\\.$`, "m"));
   assert.match(broken.stderr, /Nie udało się skompilować programów: popraw błędy, które kompilator wskazał wyżej\.\n$/);
+});
+
+test("the teacher's command: what cannot work refused up front, each in a line of Polish at its file and line; the teacher's words never read as the template's; no file of the programs overwritten, no temporary file left", { skip: !inTree && "needs the sources' tree" }, (t) => {
+  const folder = mkdtempSync(join(tmpdir(), "lekcja-"));
+  const temporary = mkdtempSync(join(tmpdir(), "tmp-"));
+  t.after(() => {
+    rmSync(folder, { recursive: true, force: true });
+    rmSync(temporary, { recursive: true, force: true });
+  });
+  const hello = "// Wypisuje @NAPIS@ na ekranie.\n#include <iostream>\nint main()\n{\n    std::cout << \"Witaj\";\n}\n";
+  const make = (programs, ...page) => {
+    rmSync(folder, { recursive: true, force: true });
+    mkdirSync(folder);
+    for (const [name, source] of Object.entries(programs)) {
+      const file = name === "page.txt" ? join(folder, name) : join(folder, name, "main.cpp");
+      mkdirSync(dirname(file), { recursive: true });
+      writeFileSync(file, source);
+    }
+    const made = spawnSync(process.execPath, [join(root, "web/tools/make-page.mjs"), folder, ...page], { encoding: "utf8", env: { ...process.env, TMPDIR: temporary }, cwd: folder });
+    assert.deepEqual(readdirSync(temporary), [], "no temporary file left");
+    return made;
+  };
+  // A title and a first comment with the template's @KEY@s in them: text.
+  const named = make({ hello, "page.txt": "Lekcja @SCRIPT@\n\nWstęp z @MAX_STEPS@.\n" });
+  assert.equal(named.status, 0, named.stderr);
+  const html = readFileSync(join(folder, `${basename(folder)}.html`), "utf8");
+  assert.match(html, /<title>Lekcja &#64;SCRIPT&#64;<\/title>/);
+  assert.match(html, /<code>hello<\/code> – Wypisuje &#64;NAPIS&#64; na ekranie\./);
+  for (const [programs, page, said] of [
+    // Names a C++ name allows, but the module keeps for itself.
+    [{ _x: hello }, [], /_x: „_x” nie może być nazwą programu \(strona uruchamia program pod nazwą jego folderu\): nazwy zaczynające się od znaku _ strona zostawia dla siebie\.\n$/],
+    [{ memory: hello }, [], /memory: „memory” nie może być nazwą programu .*: nazwę „memory” strona zostawia dla siebie\.\n$/],
+    // Not UTF-8: said at its line.
+    [{ hello: Buffer.from("// Powitanie.\n#include <iostream>\n// Pisze \xb3adnie.\nint main() {}\n", "latin1") }, [], /hello\/main\.cpp:3: plik nie jest zapisany w kodowaniu UTF-8 .*zapisz go w UTF-8/],
+    [{ hello, "page.txt": Buffer.from("Lekcja\n\nZadanie na \xbfyczenie.\n", "latin1") }, [], /page\.txt:3: plik nie jest zapisany w kodowaniu UTF-8/],
+    // The page over a program's own file, or in its folder.
+    [{ hello }, ["hello/main.cpp"], /: tu strona zapisałaby się na miejscu plików programów; podaj inną nazwę albo inny folder/],
+    [{ hello }, ["hello"], /: to folder; podaj nazwę pliku strony/],
+    // A function declared and never defined, a program with no main: at their lines, in Polish.
+    [
+      { brak: "// Brak.\n#include <iostream>\nint policz(int n);\nint main()\n{\n    std::cout << policz(3);\n}\n", bezmain: "// Bez main.\nint dodaj(int a, int b) { return a + b; }\n" },
+      [],
+      /brak\/main\.cpp:6: funkcja „policz\(int\)” jest zadeklarowana, ale nigdzie nie ma jej definicji[^\n]*\n[^\n]*bezmain\/main\.cpp: w programie nie ma funkcji main, od której zaczyna się jego działanie\.\nNie udało się skompilować programów/,
+    ],
+  ]) {
+    const made = make(programs, ...page);
+    assert.equal(made.status, 1, made.stderr);
+    assert.match(made.stderr, said);
+    assert.doesNotMatch(made.stderr, /\n {4}at |_main\b|exports\.o/, "no trace of the command's own, no name of the build's");
+    if (programs.hello && page.length) assert.equal(readFileSync(join(folder, "hello/main.cpp"), "utf8"), hello, "the source kept");
+  }
 });

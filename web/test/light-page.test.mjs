@@ -65,3 +65,20 @@ test("a page's words: its title and paragraphs; its file's name", () => {
   ];
   for (const [title, file] of names) assert.equal(fileNameOf(title), file, title);
 });
+
+test("a teacher's words are text, never the template's: a title, an introduction and a first comment with @KEY@s in them", async () => {
+  const light = {
+    template:
+      '<title>x</title>\n<meta name="description" content="x">\n<h1>x</h1>\n<p>x</p>\n<ul id="programs">\n</ul>\n<script>@SCRIPT@</script>\n@PROGRAMS@\n',
+    fill: { "@SCRIPT@": "the script" },
+    runner: "",
+  };
+  const entries = [["x", { source: "// Wypisuje @NAPIS@ i @SCRIPT@.\nint main() {}\n", variables: [], functions: [], lines: [] }]];
+  const made = await teacherPage(light, { title: "Lekcja @SCRIPT@", introduction: ["Adres: ala@szkola.pl, @PROGRAMS@."], entries, module: new Uint8Array(8) });
+  assert.equal(made.match(/the script/g).length, 1); // the template's own, once
+  const text = (html) => html.replace(/&#64;/g, "@");
+  assert.match(text(made), /<title>Lekcja @SCRIPT@<\/title>/);
+  assert.match(text(made), /<h1>Lekcja @SCRIPT@<\/h1>\n<p>Adres: ala@szkola\.pl, @PROGRAMS@\.<\/p>/);
+  assert.match(text(made), /<code>x<\/code> – Wypisuje @NAPIS@ i @SCRIPT@\./);
+  assert.doesNotMatch(made.replace(/<script type="application\/json"[^]*?<\/script>/g, ""), /@[A-Z_]+@/); // but in the program's own code
+});

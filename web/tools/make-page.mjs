@@ -21,12 +21,13 @@
 import { spawnSync } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { basename, join, resolve } from "node:path";
+import { basename, join, resolve, sep } from "node:path";
 import { fileURLToPath } from "node:url";
 import { gzipSync } from "node:zlib";
-import { isProgramName, tracedModule } from "./trace/compile.mjs";
+import { NotCompiled, tracedModule } from "./trace/compile.mjs";
+import { programNameProblem } from "../common/program-name.mjs";
 import { optimiseModule } from "./trace/optimise.mjs";
-import { EXCEPTIONS, located as locatedIn, refusedWords } from "../common/compiler-words.mjs";
+import { EXCEPTIONS, linkProblems, located as locatedIn, refusedWords } from "../common/compiler-words.mjs";
 
 const args = process.argv.slice(2);
 let keep = null;
@@ -49,6 +50,20 @@ const fail = (text) => {
   process.stderr.write(`${text}\n`);
   process.exit(1);
 };
+// A teacher's text file, which must be UTF-8 (as the page shows it): its
+// text, or the line where it is not, and what to do.
+function readText(file) {
+  const bytes = readFileSync(file);
+  try {
+    return new TextDecoder("utf-8", { fatal: true }).decode(bytes);
+  } catch {
+    const bad = bytes
+      .toString("latin1")
+      .split("\n")
+      .findIndex((line) => !Buffer.from(line, "latin1").equals(Buffer.from(Buffer.from(line, "latin1").toString("utf8"), "utf8")));
+    fail(`${file}:${bad + 1}: plik nie jest zapisany w kodowaniu UTF-8 (polskie litery są w nim zapisane inaczej, na przykład w Windows-1250); zapisz go w UTF-8 i spróbuj jeszcze raz.`);
+  }
+}
 // The project as its build describes it: { name, version, programs }.
 let project = { version: "" };
 if (described) {
@@ -73,10 +88,18 @@ const names = ours
 if (ours)
   for (const name of names) if (!existsSync(join(folder, name, "main.cpp"))) fail(`${join(folder, name, "main.cpp")}: no such program, which ${described} lists.`);
 if (names.length === 0) fail(`${folder}: w folderze nie ma żadnego programu (podfolderu z plikiem main.cpp).`);
-for (const name of names)
-  if (!isProgramName(name))
-    fail(`${join(folder, name)}: nazwa folderu programu musi być poprawną nazwą w C++ (tylko litery bez polskich znaków, cyfry i znak _, bez cyfry na początku), bo strona uruchamia program pod tą nazwą.`);
-const sources = Object.fromEntries(names.map((name) => [name, readFileSync(join(folder, name, "main.cpp"), "utf8")]));
+for (const name of names) {
+  const problem = programNameProblem(name);
+  if (problem) fail(`${join(folder, name)}: „${name}” nie może być nazwą programu (strona uruchamia program pod nazwą jego folderu): ${problem}.`);
+}
+const sources = Object.fromEntries(names.map((name) => [name, readText(join(folder, name, "main.cpp"))]));
+if (existsSync(join(folder, "page.txt"))) readText(join(folder, "page.txt")); // (read by build.mjs; checked here)
+// The page is made beside the programs, never over one of their files nor
+// in a program's folder.
+const within = (path, parent) => path === parent || path.startsWith(parent.endsWith(sep) ? parent : parent + sep);
+if (existsSync(page) && statSync(page).isDirectory()) fail(`${page}: to folder; podaj nazwę pliku strony, na przykład lekcja.html.`);
+for (const taken of [join(folder, "page.txt"), ...names.map((name) => join(folder, name))])
+  if (within(page, taken)) fail(`${page}: tu strona zapisałaby się na miejscu plików programów; podaj inną nazwę albo inny folder, na przykład ${join(folder, `${basename(folder)}.html`)}.`);
 
 // The compiler's messages name a program's file as ./<name>/main.cpp,
 // included from a unit of the build's own: here, as the teacher's, alone.
@@ -85,10 +108,17 @@ let said = "";
 let built;
 try {
   built = await tracedModule(names, sources, readFileSync(join(root, "web/tools/trace/runtime.cpp"), "utf8"), (text) => (said += text));
-} catch {
+} catch (e) {
+  // (What fails but the programs' compiling or linking is a fault of ours.)
+  if (!(e instanceof NotCompiled) && e?.constructor?.name !== "Exit") throw e;
+  const file = (name) => join(folder, name, "main.cpp");
+  const { problems, text } = linkProblems(located(said), names, sources, file);
   const exceptions = /^(\S+?):(\d+):\d+: error: cannot use '(?:throw|try)' with exceptions disabled/gm;
-  const words = Array.from(located(said).matchAll(exceptions), ([, file, line]) => `${file}:${line}: ${EXCEPTIONS}`);
-  fail(`${located(said)}${words.length ? `\n${[...new Set(words)].join("\n")}\n` : ""}Nie udało się skompilować programów: popraw błędy, które kompilator wskazał wyżej.`);
+  const words = [
+    ...Array.from(text.matchAll(exceptions), ([, at, line]) => `${at}:${line}: ${EXCEPTIONS}`),
+    ...problems.map(({ name, line, words }) => `${file(name)}${line ? `:${line}` : ""}: ${words}`),
+  ];
+  fail(`${text}${words.length ? `\n${[...new Set(words)].join("\n")}\n` : ""}Nie udało się skompilować programów: popraw błędy, które kompilator wskazał wyżej.`);
 }
 if (said) process.stderr.write(located(said));
 
@@ -101,6 +131,7 @@ for (const { program, line, name, why } of refused)
 const gzipped = gzipSync(module, { level: 9 });
 gzipped[9] = 0xff;
 const work = mkdtempSync(join(tmpdir(), "page-"));
+let failed = false;
 try {
   writeFileSync(join(work, "module.wasm.gz"), gzipped);
   writeFileSync(join(work, "module.trace.json"), JSON.stringify(table));
@@ -109,7 +140,10 @@ try {
       cwd: root,
       stdio: ["ignore", "inherit", "inherit"],
     });
-    if (status !== 0) process.exit(1);
+    if (status !== 0) {
+      failed = true; // (what went wrong said already; the folder removed below)
+      break;
+    }
   }
   if (keep) {
     writeFileSync(keep, module);
@@ -118,5 +152,6 @@ try {
 } finally {
   rmSync(work, { recursive: true, force: true });
 }
+if (failed) process.exit(1);
 process.stdout.write(`Strona: ${page}\n`);
 if (editorPage) process.stdout.write(`Strona z edytorem: ${editorPage}\n`);

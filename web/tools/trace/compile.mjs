@@ -34,7 +34,7 @@ export function units(names, sources, runtime) {
   const files = { "runtime.cpp": runtime };
   const exported = ["// The programs' exports: made by the build, not to be edited.", "#include <cstdlib>", "", 'extern "C" {'];
   for (const name of names) {
-    if (!isProgramName(name)) throw new Error(`a program's name must be a C++ name, and ${name} is not`);
+    if (!isProgramName(name)) throw new Error(`a program's name must be a C++ name that the module does not keep for itself, and ${name} is not`);
     // main() or main(argc, argv), with the program's name as argv[0].
     const bare = /\bmain\s*\(\s*(void\s*)?\)/.test(sources[name]);
     const signature = bare ? "int main()" : "int main(int, char **)";
