@@ -3,6 +3,8 @@
 // after a pause in typing, on the page itself, where the answer then shows
 // without waiting for the page's next frame.
 import { NeedInput, instantiate, runProgram } from "./wasi.mjs";
+import { Folder } from "./folder.mjs";
+import { fromBase64 } from "./share.mjs";
 import { MAX_STEPS } from "./steps.mjs";
 import { recordTraceSteps } from "./trace-steps.mjs";
 
@@ -151,7 +153,8 @@ export function stoppedBy(e, instance, depth) {
 
 // Runs program `name` (`trace`, its entry of the trace table) of the
 // compiled `module` on `pieces` (a Pieces); the input ends before piece
-// `endAt`, if not null.
+// `endAt`, if not null; its current directory holds `files` (a Map of
+// names to bytes) as it starts.
 // `instance` is a fresh instance of the module, or a promise of one (see
 // ahead). Returns what happened, in order: { out } for bytes written,
 // { out, err: true } for bytes written to the error stream,
@@ -163,8 +166,9 @@ export function stoppedBy(e, instance, depth) {
 // reached; and, for a run that neither ended nor waits, `stopped`: why
 // ("time" or "output", past its limits; "stack": its stack ran out,
 // `depth` calls deep; "trap": the engine stopped it, `trap` saying why, in
-// the engine's words).
-export async function runOnce(module, pieces, { name, trace, endAt }, instance = instantiate(module), limits = LIMITS) {
+// the engine's words); and `files`, where it wrote any: [name, bytes] of
+// each file it made or changed.
+export async function runOnce(module, pieces, { name, trace, endAt, files = filesOf(trace) }, instance = instantiate(module), limits = LIMITS) {
   const events = [];
   let piece = 0;
   let offset = 0;
@@ -187,16 +191,27 @@ export async function runOnce(module, pieces, { name, trace, endAt }, instance =
   const error = (bytes) => events.push({ out: bytes, err: true });
   const record = recordTraceSteps(trace, { read, write, error }, () => ({ events: events.length, begun: begun() }));
   instance = await instance;
+  const folder = new Folder(new Map(files));
   let exitStatus = null;
   let stopped = null;
   try {
-    exitStatus = await runProgram(module, name, limited(record.callbacks, limits), instance);
+    exitStatus = await runProgram(module, name, limited(record.callbacks, limits), instance, folder);
   } catch (e) {
     stopped = stoppedBy(e, instance, record.depth);
     if (!stopped && !(e instanceof NeedInput)) throw e;
   }
   const { steps, skipped, reached } = record;
-  return { events, exitStatus, read: begun(), steps, skipped, kept: MAX_STEPS, reached: [...reached], ...(stopped && { stopped }) };
+  const written = [...folder.files].filter(([file, bytes]) => files.get(file) !== bytes);
+  return { events, exitStatus, read: begun(), steps, skipped, kept: MAX_STEPS, reached: [...reached], ...(written.length > 0 && { files: written }), ...(stopped && { stopped }) };
+}
+
+// The files a program's entry gives it (`files`: by name, in base64; the
+// page's data, light-page.mjs), as runOnce takes them: made once an entry.
+const given = new WeakMap();
+function filesOf(trace) {
+  if (!trace?.files) return new Map();
+  if (!given.has(trace)) given.set(trace, new Map(Object.entries(trace.files).map(([name, base64]) => [name, fromBase64(base64)])));
+  return given.get(trace);
 }
 
 // A fresh instance of `module`, made now for a run to come: `instance` is

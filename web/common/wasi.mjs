@@ -3,13 +3,19 @@
 // standard error. The web page and the Node runner both run the programs
 // with this one module.
 
+import { DIRECTORY_FD, Folder } from "./folder.mjs";
+
 const SUCCESS = 0;
 const BADF = 8; // not an open file
 const NOSYS = 52; // not a call these programs need
 const SPIPE = 70; // no seeking on a console
 const CHARACTER_DEVICE = 2;
+const DIRECTORY = 3;
+const REGULAR_FILE = 4;
 const RIGHT_FD_READ = 1n << 1n;
 const RIGHT_FD_WRITE = 1n << 6n;
+const ALL_RIGHTS = (1n << 64n) - 1n;
+const decoder = new TextDecoder();
 
 // Thrown by a `read` callback that has nothing to give yet: it stops the run
 // where it stands, and `runProgram` throws it on to its caller.
@@ -39,8 +45,29 @@ function views() {
   return run.view;
 }
 
+// The bytes of the buffers `iovs` (`count` of them) name, each a view of the memory.
+function buffers(v, iovs, count) {
+  const parts = [];
+  for (let i = 0; i < count; i++) parts.push(run.bytes.subarray(v.getUint32(iovs + 8 * i, true), v.getUint32(iovs + 8 * i, true) + v.getUint32(iovs + 8 * i + 4, true)));
+  return parts;
+}
+const pathAt = (path, length) => (views(), decoder.decode(run.bytes.subarray(path, path + length)));
+// A file's or the folder's filestat_t at `at`.
+function filestat(v, at, { directory, size }) {
+  for (let k = 0; k < 64; k += 8) v.setBigUint64(at + k, 0n, true);
+  v.setUint8(at + 16, directory ? DIRECTORY : REGULAR_FILE);
+  v.setBigUint64(at + 24, 1n, true);
+  v.setBigUint64(at + 32, BigInt(size), true);
+}
+
 const calls = {
   fd_write(fd, iovs, count, written) {
+    if (run.folder.isFile(fd)) {
+      const v = views();
+      const { errno, written: total } = run.folder.write(fd, buffers(v, iovs, count));
+      v.setUint32(written, total, true);
+      return errno;
+    }
     if (fd !== 1 && fd !== 2) return BADF;
     const v = views();
     let total = 0;
@@ -56,13 +83,14 @@ const calls = {
   // One read of the console: `read` is asked once, for as much as all the
   // buffers hold, and what it gives is spread over them.
   fd_read(fd, iovs, count, got) {
-    if (fd !== 0) return BADF;
+    if (fd !== 0 && !run.folder.isFile(fd)) return BADF;
     const v = views();
     let room = 0;
     for (let i = 0; i < count; i++) room += v.getUint32(iovs + 8 * i + 4, true);
     // (It runs no program code: the memory stays as it is, and the callback
     // may look at it.)
-    const bytes = room > 0 ? run.read(room, run.memoryNow) : EMPTY;
+    const bytes = room === 0 ? EMPTY : fd === 0 ? run.read(room, run.memoryNow) : run.folder.read(fd, room);
+    if (typeof bytes === "number") return bytes;
     let done = 0;
     for (let i = 0; i < count && done < bytes.length; i++) {
       const address = v.getUint32(iovs + 8 * i, true);
@@ -74,16 +102,65 @@ const calls = {
     return SUCCESS;
   },
   fd_fdstat_get(fd, stat) {
-    if (fd > 2) return BADF;
+    const file = fd === DIRECTORY_FD || run.folder.isFile(fd);
+    if (fd > 2 && !file) return BADF;
     const v = views();
-    v.setUint8(stat, CHARACTER_DEVICE);
+    v.setUint8(stat, fd === DIRECTORY_FD ? DIRECTORY : file ? REGULAR_FILE : CHARACTER_DEVICE);
     v.setUint16(stat + 2, 0, true);
-    v.setBigUint64(stat + 8, fd === 0 ? RIGHT_FD_READ : RIGHT_FD_WRITE, true);
-    v.setBigUint64(stat + 16, 0n, true);
+    v.setBigUint64(stat + 8, file ? ALL_RIGHTS : fd === 0 ? RIGHT_FD_READ : RIGHT_FD_WRITE, true);
+    v.setBigUint64(stat + 16, file ? ALL_RIGHTS : 0n, true);
     return SUCCESS;
   },
-  fd_seek: (fd) => (fd > 2 ? BADF : SPIPE),
-  fd_close: (fd) => (fd > 2 ? BADF : SUCCESS),
+  fd_fdstat_set_flags: (fd) => (fd > 2 && !run.folder.isFile(fd) ? BADF : SUCCESS),
+  fd_seek(fd, offset, whence, at) {
+    if (!run.folder.isFile(fd)) return fd > 2 ? BADF : SPIPE;
+    const moved = run.folder.seek(fd, offset, whence);
+    if (moved.errno === SUCCESS) views().setBigUint64(at, BigInt(moved.at), true);
+    return moved.errno;
+  },
+  fd_tell(fd, at) {
+    return calls.fd_seek(fd, 0n, 1, at);
+  },
+  fd_close: (fd) => (run.folder.isFile(fd) ? run.folder.close(fd) : fd > DIRECTORY_FD ? BADF : SUCCESS),
+  fd_sync: (fd) => (run.folder.isFile(fd) ? SUCCESS : BADF),
+  fd_datasync: (fd) => (run.folder.isFile(fd) ? SUCCESS : BADF),
+  fd_filestat_get(fd, at) {
+    if (fd <= 2) {
+      const v = views();
+      filestat(v, at, { directory: false, size: 0 });
+      v.setUint8(at + 16, CHARACTER_DEVICE);
+      return SUCCESS;
+    }
+    const found = run.folder.stat(fd);
+    if (found.errno === SUCCESS) filestat(views(), at, found);
+    return found.errno;
+  },
+  // The program's current directory, the one it is given (folder.mjs).
+  fd_prestat_get(fd, at) {
+    if (fd !== DIRECTORY_FD) return BADF;
+    const v = views();
+    v.setUint8(at, 0); // a directory
+    v.setUint32(at + 4, 1, true); // its name, ".", one byte long
+    return SUCCESS;
+  },
+  fd_prestat_dir_name(fd, path, length) {
+    if (fd !== DIRECTORY_FD) return BADF;
+    if (length > 0) views().setUint8(path, 0x2e);
+    return SUCCESS;
+  },
+  path_open(fd, dirflags, path, length, oflags, rights, inheriting, fdflags, opened) {
+    if (fd !== DIRECTORY_FD) return BADF;
+    const { errno, fd: file } = run.folder.openFile(pathAt(path, length), oflags, rights, fdflags);
+    if (errno === SUCCESS) views().setUint32(opened, file, true);
+    return errno;
+  },
+  path_filestat_get(fd, flags, path, length, at) {
+    if (fd !== DIRECTORY_FD) return BADF;
+    const found = run.folder.statPath(pathAt(path, length));
+    if (found.errno === SUCCESS) filestat(views(), at, found);
+    return found.errno;
+  },
+  path_unlink_file: (fd, path, length) => (fd === DIRECTORY_FD ? run.folder.remove(pathAt(path, length)) : BADF),
   environ_sizes_get(count, size) {
     const v = views();
     v.setUint32(count, 0, true);
@@ -138,14 +215,16 @@ export function instantiate(module) {
 //     the callback returns.
 //   instance: a fresh instance of the module from `instantiate`, made
 //     ahead of the run (a run then starts at once); by default, one made now.
-export async function runProgram(module, name, { read, write, error, ...trace }, instance = instantiate(module)) {
+//   folder: its current directory (a Folder, folder.mjs), which its files
+//     change; by default, an empty one.
+export async function runProgram(module, name, { read, write, error, ...trace }, instance = instantiate(module), folder = new Folder()) {
   instance = await instance;
   const program = instance.exports[name];
   if (typeof program !== "function" || name.startsWith("_") || name === "memory")
     throw new Error(`the module holds no program ${name}`);
   const memory = instance.exports.memory;
   const { _trace_string_data: data, _trace_string_size: size } = instance.exports;
-  run = { memory, read, write, error, trace, bytes: new Uint8Array(memory.buffer), view: new DataView(memory.buffer) };
+  run = { memory, read, write, error, trace, folder, bytes: new Uint8Array(memory.buffer), view: new DataView(memory.buffer) };
   run.memoryNow = {
     get view() {
       return views();

@@ -66,6 +66,30 @@ for (const [program, input, status] of runs) {
   });
 }
 
+// A task as the final exam sets them: numbers read from a file beside the
+// program, answers written to another. With the folder run.mjs is given as
+// its current directory, the program reads and writes as it does natively
+// in its folder; without the file, it fails to open it, as natively.
+test("exam: the file it reads and the file it writes, as natively in its folder; a file missing, as natively", { skip: skip || (!LESSONS_NATIVE && "needs LESSONS_NATIVE") }, (t) => {
+  const folders = [mkdtempSync(join(tmpdir(), "native-")), mkdtempSync(join(tmpdir(), "wasm-"))];
+  t.after(() => folders.forEach((folder) => rmSync(folder, { recursive: true, force: true })));
+  const given = readFileSync(join(root, "tests/lessons/exam/liczby.txt"));
+  const runs = (withFile) => {
+    for (const folder of folders) {
+      rmSync(folder, { recursive: true, force: true });
+      mkdirSync(folder);
+      if (withFile) writeFileSync(join(folder, "liczby.txt"), given);
+    }
+    const native = spawnSync(join(LESSONS_NATIVE, "exam"), { cwd: folders[0], encoding: "utf8" });
+    const wasm = spawnSync(process.execPath, [run, `--files=${folders[1]}`, LESSONS_MODULE, "exam"], { encoding: "utf8" });
+    const left = (folder) => Object.fromEntries(readdirSync(folder).sort().map((name) => [name, readFileSync(join(folder, name), "utf8")]));
+    assert.deepEqual([wasm.stdout, wasm.stderr, wasm.status, left(folders[1])], [native.stdout, native.stderr, native.status, left(folders[0])]);
+    return left(folders[1]);
+  };
+  assert.match(runs(true)["wyniki.txt"], /^Liczb: 1000\nParzystych: \d+\nNajwieksza: \d+\nSuma: \d+\n$/);
+  assert.deepEqual(runs(false), {});
+});
+
 // What the engine stops, or the limits: one line on the error stream, and
 // the status a shell reports where the same fault ends the native program
 // (or, past a limit, as ulimit -t and -f end one: SIGXCPU and SIGXFSZ).

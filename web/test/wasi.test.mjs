@@ -158,24 +158,25 @@ test("a read with nothing to give yet stops the run where it stands", async () =
   await assert.rejects(run([wasi("fd_read", 4)], [[0, 0, 16, 1, 64]], { data: { 16: words(100, 4) } }), NeedInput);
 });
 
-test("fd_fdstat_get: the console's three files, a character device each, read or written", async () => {
-  const data = { 500: new Uint8Array(96).fill(0xff) };
-  const { results, memory } = await run([wasi("fd_fdstat_get", 2)], [[0, 0, 500], [0, 1, 524], [0, 2, 548], [0, 3, 572]], { data });
-  assert.deepEqual(results, [SUCCESS, SUCCESS, SUCCESS, BADF]);
+test("fd_fdstat_get: the console's three files, a character device each, read or written; then the program's directory; no more", async () => {
+  const data = { 500: new Uint8Array(120).fill(0xff) };
+  const { results, memory } = await run([wasi("fd_fdstat_get", 2)], [[0, 0, 500], [0, 1, 524], [0, 2, 548], [0, 3, 572], [0, 4, 596]], { data });
+  assert.deepEqual(results, [SUCCESS, SUCCESS, SUCCESS, SUCCESS, BADF]);
   for (const [at, rights] of [[500, 1n << 1n], [524, 1n << 6n], [548, 1n << 6n]]) {
     assert.equal(memory.getUint8(at), 2, `${at}: the file type`);
     assert.equal(memory.getUint16(at + 2, true), 0, `${at}: the flags`);
     assert.equal(memory.getBigUint64(at + 8, true), rights, `${at}: the rights`);
     assert.equal(memory.getBigUint64(at + 16, true), 0n, `${at}: the inherited rights`);
   }
-  assert.equal(memory.getUint8(572), 0xff); // left as it was
+  assert.equal(memory.getUint8(572), 3); // a directory
+  assert.equal(memory.getUint8(596), 0xff); // left as it was
 });
 
-test("the other calls: no seeking, closing the console's files only, no environment, and no other call", async () => {
+test("the other calls: no seeking, closing the console's files and its directory only, no environment, and no other call", async () => {
   const data = { 600: words(7, 7) };
   const { results, memory } = await run(
-    [wasi("fd_seek", 4), wasi("fd_close", 1), wasi("environ_sizes_get", 2), wasi("environ_get", 2), wasi("path_open", 1)],
-    [[0, 0, 0, 0, 0], [0, 2, 0, 0, 0], [0, 3, 0, 0, 0], [1, 2], [1, 3], [2, 600, 604], [3, 0, 0], [4, 0]],
+    [wasi("fd_seek", 4), wasi("fd_close", 1), wasi("environ_sizes_get", 2), wasi("environ_get", 2), wasi("path_rename", 1)],
+    [[0, 0, 0, 0, 0], [0, 2, 0, 0, 0], [0, 4, 0, 0, 0], [1, 2], [1, 4], [2, 600, 604], [3, 0, 0], [4, 0]],
     { data },
   );
   assert.deepEqual(results, [SPIPE, SPIPE, BADF, SUCCESS, BADF, SUCCESS, SUCCESS, NOSYS]);

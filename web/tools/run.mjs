@@ -18,6 +18,11 @@
 // its end the program waits for more, rather than reading the end, and the
 // last step is the one it waits at.
 //
+// With --files, the folder it names is the program's current directory:
+// the program reads its files, and what it writes there is there once it
+// has ended. Without it, the program's directory is empty. A file holds at
+// most 1 MiB (FILE_LIMIT in web/common/folder.mjs).
+//
 // A run stops, as on the web page, once it has gone on for LIMITS.time
 // (10 s, the time it waits for input left out), written LIMITS.output bytes
 // (1 MiB) or written LIMITS.writes times (100,000), and where its stack
@@ -27,20 +32,23 @@
 // fault ends (web/common/traps.mjs): 136 for a division by zero, 139 for
 // the stack run out, 134 for abort(). A module it cannot run, or a program
 // it does not hold, is one line on standard error and status 2.
-import { readFileSync, readSync, writeSync } from "node:fs";
+import { readFileSync, readSync, readdirSync, rmSync, statSync, writeFileSync, writeSync } from "node:fs";
+import { join, resolve } from "node:path";
 import { Worker, isMainThread, workerData } from "node:worker_threads";
 import { NeedInput, instantiate, runProgram } from "../common/wasi.mjs";
 import { LIMITS, limited, stoppedBy } from "../common/runs.mjs";
 import { statusOf, trapKind } from "../common/traps.mjs";
+import { Folder } from "../common/folder.mjs";
 import { shapeOf } from "../common/steps.mjs";
 import { recordTraceSteps } from "../common/trace-steps.mjs";
 import { traceOf } from "./trace/table.mjs";
 
 const args = process.argv.slice(2);
+const filesAt = args[0]?.startsWith("--files=") ? resolve(args.shift().slice("--files=".length)) : null;
 const steps = args[0] === "--steps" ? Boolean(args.shift()) : false;
 const wait = steps && args[0] === "--wait" ? Boolean(args.shift()) : false;
 if (args.length !== 2) {
-  process.stderr.write("usage: node web/tools/run.mjs [--steps [--wait]] <module>.wasm <program>\n");
+  process.stderr.write("usage: node web/tools/run.mjs [--files=<folder>] [--steps [--wait]] <module>.wasm <program>\n");
   process.exit(2);
 }
 const [path, name] = args;
@@ -139,6 +147,23 @@ const STOPPED = {
   trap: ({ trap }) => `was stopped by the engine (${trap}): ${TRAPS[trapKind(trap)] ?? "a fault of the program's"}`,
 };
 
+// The program's current directory: the files of the folder --files names
+// (none without it), in memory while it runs, written back once it ends,
+// as the native program would have left them.
+function folderOf(at) {
+  if (!at) return new Folder();
+  try {
+    return new Folder(new Map(readdirSync(at).filter((name) => statSync(join(at, name)).isFile()).map((name) => [name, new Uint8Array(readFileSync(join(at, name)))])));
+  } catch (e) {
+    fail(`${at}: ${{ ENOENT: "no such folder", ENOTDIR: "not a folder" }[e.code] ?? e.message}`);
+  }
+}
+function writtenBack(folder, at, before) {
+  if (!at) return;
+  for (const [name, bytes] of folder.files) if (before.get(name) !== bytes) writeFileSync(join(at, name), bytes);
+  for (const name of before.keys()) if (!folder.files.has(name)) rmSync(join(at, name), { force: true });
+}
+
 // A fresh instance of the module, or one line and status 2.
 async function instance() {
   try {
@@ -152,14 +177,18 @@ if (isMainThread) {
   // (the thread runs it)
 } else if (!steps) {
   const made = await instance();
+  const folder = folderOf(filesAt);
+  const before = new Map(folder.files);
   let status = null;
   try {
-    status = await runProgram(module, name, limited({ read, write, error: writeError }), made);
+    status = await runProgram(module, name, limited({ read, write, error: writeError }), made, folder);
   } catch (e) {
     const stopped = stoppedBy(e, made, () => null);
     if (!stopped) throw e;
+    writtenBack(folder, filesAt, before);
     fail(`${name} ${STOPPED[stopped.why](stopped)}`, statusOf(stopped));
   }
+  writtenBack(folder, filesAt, before);
   process.exit(status);
 } else {
   const program = traceOf(JSON.parse(readFileSync(path.replace(/(\.wasm)?$/, ".trace.json"), "utf8")), name);
@@ -177,14 +206,17 @@ if (isMainThread) {
     error: (bytes) => errors.push(...bytes),
   }, () => ({ errors: errors.length }));
   const made = await instance();
+  const folder = folderOf(filesAt);
+  const before = new Map(folder.files);
   let status = null;
   let stopped = null;
   try {
-    status = await runProgram(module, name, limited(record.callbacks), made);
+    status = await runProgram(module, name, limited(record.callbacks), made, folder);
   } catch (e) {
     stopped = stoppedBy(e, made, record.depth);
     if (!stopped && !(e instanceof NeedInput)) throw e;
   }
+  writtenBack(folder, filesAt, before);
   write(new TextEncoder().encode(listSteps(program, record, input, output, errors, status, stopped)));
   process.exit(stopped ? statusOf(stopped) : 0);
 }
