@@ -21,6 +21,7 @@ import { built, onOpen, typeText, typedText } from "./page.mjs";
 import { diagnostics, located, refusedWords } from "../common/compiler-words.mjs";
 import { listed, polishNumber } from "../common/number-words.mjs";
 import { programNameProblem } from "../common/program-name.mjs";
+import { saveFile } from "./save-file.mjs";
 import { fromBase64, readAddress, sharedAddress } from "../common/share.mjs";
 import { OWN_INTRODUCTION, describedBy, fileNameOf, paragraphs, teacherPage } from "../common/light-page.mjs";
 import { traceOf } from "../tools/trace/table.mjs";
@@ -239,13 +240,6 @@ $("original").addEventListener("click", () => {
   keep(current, original(current));
   setText(original(current));
 });
-
-// `blob` saved as the file `name`, as the browser saves what it downloads.
-function saveFile(blob, name) {
-  const link = Object.assign(document.createElement("a"), { href: URL.createObjectURL(blob), download: name });
-  link.click();
-  setTimeout(() => URL.revokeObjectURL(link.href), 1000);
-}
 
 // The text as a file, named after the program.
 $("download").addEventListener("click", () => {

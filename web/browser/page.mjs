@@ -11,6 +11,7 @@ import { client } from "../common/client.mjs";
 import { frames } from "../common/frames.mjs";
 import { newScreen, screenView } from "./screen-view.mjs";
 import { stepView } from "./step-view.mjs";
+import { filesView } from "./files-view.mjs";
 import { stoppedWords } from "../common/stopped-words.mjs";
 import { counted } from "../common/number-words.mjs";
 import { transcript } from "../common/transcript.mjs";
@@ -68,6 +69,7 @@ let opened = null; // the name of the program open
 const frame = frames((draw) => requestAnimationFrame(draw));
 const screenShown = screenView(screen, input, frame);
 const { keepInView } = screenShown;
+const filesShown = filesView($("files"), $("files-list"), frame);
 const steps = stepView({
   source: $("source"),
   variables: document.querySelector("#variables tbody"),
@@ -108,6 +110,7 @@ function shown(d, { input, run, state }) {
     view.seen = { ...view.seen, echoed: d.pieces.length };
   }
   if (d.name === opened && (run || state)) {
+    filesShown.show(d.run?.files);
     showState(d);
     showStepSoon();
   }
@@ -189,6 +192,7 @@ function open(name, { fromAddress = false } = {}) {
   for (const listener of openListeners) listener(name, program(name));
   document.title = `${name} – ${pageTitle}`;
   screenShown.open(view.screen);
+  filesShown.show(d.run?.files);
   input.value = view.draft;
   notice.hidden = true;
   section.hidden = false;

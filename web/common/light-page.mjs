@@ -61,7 +61,8 @@ export const listedIn = (template, items) => template.replace(/(<ul id="programs
 // What the page holds of its programs: the module (gzipped, in base64),
 // compiled when the first program opens; the worker's script; each
 // program's source and variables (`entries`: [name, its trace table's
-// entry]), in an element of its own, read when it is opened. With
+// entry, with `files`, those it starts with, by name, in base64, if it has
+// any]), in an element of its own, read when it is opened. With
 // `shortRuns`, a short run may go on the page itself (our programs run
 // straight through); without, every run goes to the worker, which the page
 // can stop (a teacher's program may loop without end).
@@ -69,9 +70,9 @@ export function programData({ module, runner, entries, shortRuns = false }) {
   return [
     `<script type="application/octet-stream" id="module"${shortRuns ? " data-short-runs" : ""}>${module}</script>`,
     `<script type="text/plain" id="runner">${runner}</script>`,
-    ...entries.map(([name, { source, variables, functions, lines, sites }]) => {
+    ...entries.map(([name, { source, variables, functions, lines, sites, files }]) => {
       // In a script element only "</script" would end it; "<" is escaped anyway.
-      const json = JSON.stringify({ source, variables, functions, lines, ...(sites && { sites }) }).replace(/</g, "\\u003c");
+      const json = JSON.stringify({ source, variables, functions, lines, ...(sites && { sites }), ...(files && { files }) }).replace(/</g, "\\u003c");
       return `<script type="application/json" data-program="${name}">${json}</script>`;
     }),
   ].join("\n");

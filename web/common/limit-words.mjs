@@ -2,6 +2,7 @@
 // from the code that holds it, filled into the page's template (build.mjs),
 // so the help never says another number than the page keeps to.
 import { LIMITS } from "./runs.mjs";
+import { FILE_LIMIT } from "./folder.mjs";
 import { MAX_FRAMES, MAX_STEPS } from "./steps.mjs";
 import { counted, polishNumber } from "./number-words.mjs";
 
@@ -21,6 +22,7 @@ export const limitWords = () => ({
   "@MAX_FRAMES@": polishNumber(MAX_FRAMES),
   "@TIME_LIMIT@": counted(LIMITS.time / 1000, "sekundę", "sekundy", "sekund"),
   "@OUTPUT_LIMIT@": bytes(LIMITS.output),
+  "@FILE_LIMIT@": bytes(FILE_LIMIT),
   "@WRITES_LIMIT@": polishNumber(LIMITS.writes),
   "@DEPTH_CHROMIUM@": polishNumber(ENGINE_DEPTHS.chromium),
   "@DEPTH_FIREFOX@": polishNumber(ENGINE_DEPTHS.firefox),

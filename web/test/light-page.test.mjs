@@ -14,6 +14,8 @@ import { readFileSync } from "node:fs";
 import { gunzipSync } from "node:zlib";
 import { describedBy, fileNameOf, pageWords, paragraphs, teacherPage } from "../common/light-page.mjs";
 import { traceOf } from "../tools/trace/table.mjs";
+import { programFiles } from "../tools/program-files.mjs";
+import { fileURLToPath } from "node:url";
 
 const { EDITOR_PAGE, LESSONS } = process.env;
 
@@ -26,9 +28,13 @@ test("the editor's page saves the page the teacher's command makes of the same p
   const made = await teacherPage(light, {
     title,
     introduction,
+    // (With the files beside each program's main.cpp, which the page gives it.)
     entries: Object.keys(table.programs)
       .sort()
-      .map((name) => [name, traceOf(table, name)]),
+      .map((name) => {
+        const files = programFiles(fileURLToPath(new URL(`../../tests/lessons/${name}`, import.meta.url)));
+        return [name, files.length ? { ...traceOf(table, name), files: Object.fromEntries(files.map(([file, bytes]) => [file, bytes.toString("base64")])) } : traceOf(table, name)];
+      }),
     module: readFileSync(`${LESSONS}/polish-console-programs.wasm`),
   });
   const page = readFileSync(`${LESSONS}/lessons.html`, "utf8");

@@ -14,9 +14,10 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
-import { readFileSync } from "node:fs";
+import { copyFileSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { createRequire } from "node:module";
-import { join, resolve } from "node:path";
+import { dirname, join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
 import { engines, launch } from "../tools/browsers.mjs";
 import { dialogues, screens } from "./dialogues.mjs";
@@ -885,6 +886,7 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
           "average – Średnia: dzieli sumę przez liczbę ocen; przy zerze ocen dzieli przez zero.",
           "checked – Dzielenie z kontrolą: o błędzie pisze do strumienia błędów, a wynik na standardowe wyjście.",
           "countdown – Odliczanie: wypisuje liczby od 0 do n - 1, ale zapomina zwiększyć i, więc pętla nie kończy się nigdy.",
+          "exam – Zadanie jak na maturze: czyta liczby z pliku liczby.txt, a odpowiedzi zapisuje w pliku wyniki.txt.",
           "factorial – Silnia: liczy n! funkcją, która wywołuje samą siebie.",
           "grade – Zaliczenie: sprawdza liczbę punktów; gdy jest spoza zakresu od 0 do 100, kończy się kodem 3.",
           "multiply – Tabliczka mnożenia: wypełnia tablicę dwuwymiarową iloczynami i ją wypisuje.",
@@ -1026,6 +1028,29 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       assert.notEqual(colours[2], colours[0]);
       await clickStep("#step-last");
       assert.equal(await browser.evaluate(() => document.querySelector("#step-screen .error")?.textContent), "Błąd: nie można dzielić przez zero\n");
+    });
+
+    test("a program's files: it reads the file beside its code, and the page shows the file it wrote, as natively", { skip: !lessons }, async () => {
+      const folder = mkdtempSync(join(tmpdir(), "exam-"));
+      try {
+        copyFileSync(new URL("../../tests/lessons/exam/liczby.txt", import.meta.url), join(folder, "liczby.txt"));
+        const native = spawnSync(join(dirname(LESSONS_PAGE), "native/exam"), { cwd: folder, encoding: "utf8" });
+        await browser.open("about:blank");
+        await browser.open(`${lessons}#exam`); // (it reads no input: it ends at once)
+        await ended();
+        await screenShows(native.stdout);
+        const files = () => [document.getElementById("files").hidden, ...Array.from(document.querySelectorAll("#files-list li"), (li) => [li.querySelector("h4").textContent, li.querySelector("pre").textContent])];
+        const written = readFileSync(join(folder, "wyniki.txt"), "utf8");
+        await until("the files shown", () => document.getElementById("files").hidden, false); // (drawn in the page's next frame)
+        assert.deepEqual(await browser.evaluate(files), [false, [`wyniki.txt (${written.length} bajtów)`, written]]);
+      } finally {
+        rmSync(folder, { recursive: true, force: true });
+      }
+      // A program that writes none: no files shown.
+      await openLesson("factorial");
+      await enter("3");
+      await ended();
+      await until("no files shown", () => document.getElementById("files").hidden, true);
     });
 
     test("a recursion past the engine's stack: stopped, as many calls deep as the help says, no fewer and not a tenth more", { skip: !lessons }, async () => {

@@ -26,6 +26,7 @@ import esbuild from "esbuild";
 import { limitWords } from "../common/limit-words.mjs";
 import { OWN_INTRODUCTION, OWN_TITLE, describedBy, escapeHtml, filled, itemOf, listedIn, ownTemplate, pageWords, programData } from "../common/light-page.mjs";
 import { traceOf } from "./trace/table.mjs";
+import { programFiles } from "./program-files.mjs";
 import { compiledRuntime } from "./trace/compile.mjs";
 
 const args = process.argv.slice(2);
@@ -255,7 +256,12 @@ template = listedIn(
   listed.map((name) => items.get(name)),
 );
 // The module in base64, and each program's source and variables.
-const data = programData({ module: read(module, null).toString("base64"), runner, entries: listed.map((name) => [name, entry(name)]), shortRuns: !own });
+// (A program of one's own with the files beside its main.cpp, in base64.)
+const withFiles = (name) => {
+  const files = own ? programFiles(`${own}/${name}`) : [];
+  return files.length > 0 ? { ...entry(name), files: Object.fromEntries(files.map(([file, bytes]) => [file, bytes.toString("base64")])) } : entry(name);
+};
+const data = programData({ module: read(module, null).toString("base64"), runner, entries: listed.map((name) => [name, withFiles(name)]), shortRuns: !own });
 // The editor's page also holds the compiler and the optimiser, the
 // scripts the page starts each as a worker; and the light page's
 // template, filled but for its programs, with the worker's script, from

@@ -26,6 +26,9 @@ import { fileURLToPath } from "node:url";
 import { gzipSync } from "node:zlib";
 import { NotCompiled, tracedModule } from "./trace/compile.mjs";
 import { programNameProblem } from "../common/program-name.mjs";
+import { FILE_LIMIT } from "../common/folder.mjs";
+import { polishNumber } from "../common/number-words.mjs";
+import { programFiles } from "./program-files.mjs";
 import { optimiseModule } from "./trace/optimise.mjs";
 import { EXCEPTIONS, linkProblems, located as locatedIn, refusedWords } from "../common/compiler-words.mjs";
 
@@ -94,6 +97,11 @@ for (const name of names) {
 }
 const sources = Object.fromEntries(names.map((name) => [name, readText(join(folder, name, "main.cpp"))]));
 if (existsSync(join(folder, "page.txt"))) readText(join(folder, "page.txt")); // (read by build.mjs; checked here)
+// The files beside each main.cpp, which the page gives the program (build.mjs).
+for (const name of ours ? [] : names)
+  for (const [file, bytes] of programFiles(join(folder, name)))
+    if (bytes.length > FILE_LIMIT)
+      fail(`${join(folder, name, file)}: plik ma ${polishNumber(bytes.length)} bajtów, a program na stronie może mieć pliki najwyżej ${FILE_LIMIT / 2 ** 20} MiB; zmniejsz go albo usuń z folderu programu.`);
 // The page is made beside the programs, never over one of their files nor
 // in a program's folder.
 const within = (path, parent) => path === parent || path.startsWith(parent.endsWith(sep) ? parent : parent + sep);
