@@ -132,7 +132,7 @@ function watched(d, going) {
   going.then(done, done);
   return going;
 }
-const schedule = scheduler({ dialogues: model, run: (d, burst) => watched(d, runsOf(d.name).run(d, burst, program(d.name))), nextTask });
+const schedule = scheduler({ dialogues: model, run: (d, burst, progress) => watched(d, runsOf(d.name).run(d, burst, program(d.name), progress)), nextTask });
 
 // The status line, the controls and the page's state, as the dialogue is.
 // The status, which a screen reader reads out, changes only when it says
@@ -142,7 +142,7 @@ function showState(d) {
   const live = isLive(d);
   let said = {
     failed: `Nie udało się uruchomić programu: ${d.failure}`,
-    stopped: d.stopped && stoppedWords(d.stopped),
+    stopped: d.stopped && stoppedWords({ ...d.stopped, line: d.run?.steps?.at(-1)?.line }),
     ended:
       `Program zakończył działanie (kod zakończenia ${d.exitStatus}). To, co teraz wpiszesz, pojawi się na ekranie, ` +
       "ale program już tego nie przeczyta. Aby zacząć jeszcze raz, naciśnij „Uruchom od nowa”.",

@@ -14,7 +14,8 @@
 //     its entry of `ends`, and with `first` they are all (the dialogue is
 //     new to the worker, or was started again). The input ends before
 //     piece `endAt`, if not null. The answer, tagged with `run`, is
-//     runOnce's (runs.mjs), or { error }.
+//     runOnce's (runs.mjs), or { error }; before it, while a long run
+//     goes, { run, progress }: what it has done since it last told.
 import { Pieces, ahead, runOnce } from "../common/runs.mjs";
 import { fromBase64 } from "../common/share.mjs";
 
@@ -49,7 +50,9 @@ self.onmessage = async ({ data }) => {
       // The instance made after the last run, and one more for the next.
       const instance = (next ?? ahead(module)).promise;
       next = ahead(module);
-      const answer = await runOnce(module, pieces, data, instance);
+      // (What a long run has done so far goes over while it goes.)
+      const progress = (partial) => self.postMessage({ run: data.run, progress: partial });
+      const answer = await runOnce(module, pieces, { ...data, progress }, instance);
       // The bytes written go over as they are, not copied.
       self.postMessage({ run: data.run, ...answer }, answer.events.flatMap((event) => (event.out ? [event.out.buffer] : [])));
     } catch (e) {

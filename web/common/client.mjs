@@ -32,9 +32,11 @@ export class Stopped extends Error {
 // a run of the worker is given `limit` ms, from when the worker has the
 // module compiled (a new worker compiling a large module, built in the
 // page, has taken WebKit more than a run's time).
-// Returns run(d, burst, trace), which resolves to a run's answer
+// Returns run(d, burst, trace, progress), which resolves to a run's answer
 // (runOnce's, runs.mjs) on dialogue d (dialogue.mjs), and rejects when the
-// program cannot run (with a Stopped when its run was stopped); and stop(),
+// program cannot run (with a Stopped when its run was stopped), telling
+// `progress`, if given, what a long run in the worker has done so far
+// (runOnce's answer as it would be, with no status); and stop(),
 // which ends the worker at once, and with it every run it has (their
 // dialogues' pieces go to the next worker anew).
 export function client({ start, module, short = true, limit = LIMITS.time + 3000, timer = defaultTimer }) {
@@ -62,7 +64,7 @@ export function client({ start, module, short = true, limit = LIMITS.time + 3000
     answers.clear();
   }
 
-  function ask(message, transfer) {
+  function ask(message, transfer, progress) {
     if (broken) return Promise.reject(new Error(broken));
     if (!worker) {
       worker = start();
@@ -74,6 +76,7 @@ export function client({ start, module, short = true, limit = LIMITS.time + 3000
           for (const asked of answers.values()) asked.cancel ??= timed();
           return;
         }
+        if (data.progress) return answers.get(data.run)?.progress?.(data.progress);
         const { resolve, reject, cancel } = answers.get(data.run);
         answers.delete(data.run);
         cancel?.();
@@ -93,11 +96,11 @@ export function client({ start, module, short = true, limit = LIMITS.time + 3000
     }
     const run = ++runs;
     worker.postMessage({ run, ...message }, transfer);
-    return new Promise((resolve, reject) => answers.set(run, { resolve, reject, cancel: compiled ? timed() : null }));
+    return new Promise((resolve, reject) => answers.set(run, { resolve, reject, cancel: compiled ? timed() : null, progress: progress && gathered(progress) }));
   }
 
   return {
-    run(d, burst, trace) {
+    run(d, burst, trace, progress = null) {
       const { pieces, name, endAt, generation } = d;
       if (short && !burst && local?.next.instance && pieces.length <= SHORT_PIECES && pieces.size <= SHORT_BYTES) {
         const { instance } = local.next;
@@ -112,9 +115,20 @@ export function client({ start, module, short = true, limit = LIMITS.time + 3000
       const from = had?.generation === generation ? had.count : 0;
       const { bytes, ends } = pieces.since(from);
       sent.set(name, { generation, count: pieces.length });
-      return ask({ name, first: from === 0, trace, bytes, ends, endAt }, [bytes.buffer, ends.buffer]);
+      return ask({ name, first: from === 0, trace, bytes, ends, endAt }, [bytes.buffer, ends.buffer], progress);
     },
     stop: () => stop("stop"),
+  };
+}
+
+// What a long run in the worker has done so far, told in parts (the events
+// since the last part, runs.mjs), as `progress` takes it: all its events so
+// far, its steps, the pieces it has begun, and no status yet.
+function gathered(progress) {
+  let events = [];
+  return (part) => {
+    events = [...events, ...part.events];
+    progress({ ...part, events, exitStatus: null, reached: [] });
   };
 }
 

@@ -63,6 +63,14 @@ export function answered(d, run, generation = d.generation) {
   return to(d, { run, ...where }, { run: true, state: where.state !== d.state });
 }
 
+// What its run, asked for at `generation`, has done so far (an answer as
+// runOnce's, with no status yet, as the worker client tells it while a run
+// goes): shown as the last run, where the program still is.
+export function progressed(d, run, generation = d.generation) {
+  if (!isLive(d) || generation !== d.generation) return same(d);
+  return to(d, { run }, { run: true });
+}
+
 // Its run stopped without an answer (`why`: "stop", from the page, or
 // "time"): the last answer stays.
 export function stopped(d, why, generation = d.generation) {
@@ -146,10 +154,11 @@ export const BURST = 50;
 // it. After a pause, the run starts at once, so an Enter is answered as
 // fast as the program runs; a burst's run waits for `nextTask()`, so that
 // what else comes meanwhile goes to it together and the page keeps
-// drawing, never one run a line. `run(d, burst)` runs the program on
-// dialogue d and resolves to its answer, or rejects (with `stopped`, why,
-// for a run stopped without an answer); the answer, or why there is none,
-// goes to the dialogue as a transition. A dialogue started again has runs
+// drawing, never one run a line. `run(d, burst, progress)` runs the
+// program on dialogue d and resolves to its answer, or rejects (with
+// `stopped`, why, for a run stopped without an answer), and may tell
+// `progress` what a long run has done so far; each of these, or why there
+// is none, goes to the dialogue as a transition. A dialogue started again has runs
 // of its own: the answer of one asked for before is let go. `now()` is the
 // clock, in ms.
 export function scheduler({ dialogues, run, nextTask, now = () => performance.now() }) {
@@ -175,7 +184,8 @@ export function scheduler({ dialogues, run, nextTask, now = () => performance.no
       if (!isLive(current) || current.generation !== generation) return;
       queue.active = true;
       try {
-        dialogues.apply(name, answered, await run(current, burst), generation);
+        const progress = (run) => dialogues.apply(name, progressed, run, generation);
+        dialogues.apply(name, answered, await run(current, burst, progress), generation);
       } catch (e) {
         if (e.stopped) dialogues.apply(name, stopped, e.stopped, generation);
         else dialogues.apply(name, failed, String(e), generation);

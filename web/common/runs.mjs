@@ -89,6 +89,8 @@ const grown = (array, least) => {
 // at each time it reaches a line, reads or writes): a program whose loop
 // never ends gives back its screen and steps, and never fills the memory.
 export const LIMITS = { output: 1 << 20, writes: 100000, time: 10000 };
+// How often, in ms, a long run tells what it has done so far.
+export const PROGRESS = 100;
 
 class Stop {
   constructor(why) {
@@ -97,15 +99,18 @@ class Stop {
 }
 
 // A run's callbacks (runProgram's, wasi.mjs), wrapped so that the run
-// stops past `limits`.
-export function limited(callbacks, limits = LIMITS) {
+// stops past `limits`; `tick(now)`, if given, is called where the limits
+// are looked at, with the clock's time.
+export function limited(callbacks, limits = LIMITS, tick = null) {
   const { read, write, error, step } = callbacks;
   const now = () => performance.now();
   let start = now();
   let size = 0;
   let writes = 0;
   const guard = () => {
-    if (now() - start > limits.time) throw new Stop("time");
+    const at = now();
+    if (at - start > limits.time) throw new Stop("time");
+    tick?.(at);
   };
   const written = (bytes) => {
     guard();
@@ -152,7 +157,9 @@ export function stoppedBy(e, instance, depth) {
 }
 
 // Runs program `name` (`trace`, its entry of the trace table) of the
-// compiled `module` on `pieces` (a Pieces); the input ends before piece
+// compiled `module` on `pieces` (a Pieces), telling `progress`, if given,
+// what it has done every PROGRESS ms while it goes (the events since it
+// last told, its steps so far, the pieces it has begun); the input ends before piece
 // `endAt`, if not null; its current directory holds `files` (a Map of
 // names to bytes) as it starts.
 // `instance` is a fresh instance of the module, or a promise of one (see
@@ -168,7 +175,7 @@ export function stoppedBy(e, instance, depth) {
 // `depth` calls deep; "trap": the engine stopped it, `trap` saying why, in
 // the engine's words); and `files`, where it wrote any: [name, bytes] of
 // each file it made or changed.
-export async function runOnce(module, pieces, { name, trace, endAt, files = filesOf(trace) }, instance = instantiate(module), limits = LIMITS) {
+export async function runOnce(module, pieces, { name, trace, endAt, files = filesOf(trace), progress = null }, instance = instantiate(module), limits = LIMITS) {
   const events = [];
   let piece = 0;
   let offset = 0;
@@ -192,10 +199,20 @@ export async function runOnce(module, pieces, { name, trace, endAt, files = file
   const record = recordTraceSteps(trace, { read, write, error }, () => ({ events: events.length, begun: begun() }));
   instance = await instance;
   const folder = new Folder(new Map(files));
+  // What a long run has done so far, every PROGRESS ms: the events since
+  // the last time, and its steps.
+  let told = { at: performance.now(), events: 0 };
+  const tick =
+    progress &&
+    ((at) => {
+      if (at - told.at < PROGRESS) return;
+      progress({ events: events.slice(told.events), steps: record.steps.slice(), skipped: record.skipped, read: begun(), kept: MAX_STEPS });
+      told = { at, events: events.length };
+    });
   let exitStatus = null;
   let stopped = null;
   try {
-    exitStatus = await runProgram(module, name, limited(record.callbacks, limits), instance, folder);
+    exitStatus = await runProgram(module, name, limited(record.callbacks, limits, tick), instance, folder);
   } catch (e) {
     stopped = stoppedBy(e, instance, record.depth);
     if (!stopped && !(e instanceof NeedInput)) throw e;

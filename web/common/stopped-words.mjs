@@ -16,9 +16,10 @@ const TRAPS = {
 
 const AGAIN = "Aby zacząć jeszcze raz, naciśnij „Uruchom od nowa”.";
 
-export function stoppedWords({ why, depth, trap }) {
+// (`line`: the line of the last step it made, where there is one.)
+export function stoppedWords({ why, depth, trap, line }) {
   const said = {
-    stop: "Program zatrzymano.",
+    stop: line ? `Program zatrzymano w wierszu ${line}.` : "Program zatrzymano.",
     time: `Program działał ponad ${counted(LIMITS.time / 1000, "sekundę", "sekundy", "sekund")} bez przerwy, więc strona go zatrzymała. Czy któraś pętla nie ma końca?`,
     output: "Program wypisał już tyle tekstu, ile można tu pokazać, więc strona go zatrzymała. Czy któraś pętla nie ma końca?",
     stack:

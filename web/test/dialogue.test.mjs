@@ -8,7 +8,7 @@
 // The runs with the programs themselves are skipped without WASM_MODULE.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { BURST, answered, dialogue, dialogues, failed, isLive, lineEnds, paste, restarted, scheduler, stopped, typed } from "../common/dialogue.mjs";
+import { BURST, answered, dialogue, dialogues, failed, isLive, lineEnds, paste, progressed, restarted, scheduler, stopped, typed } from "../common/dialogue.mjs";
 import { SHORT_BYTES, SHORT_PIECES, Stopped, client } from "../common/client.mjs";
 import { stoppedWords } from "../common/stopped-words.mjs";
 import { counted, listed, plural, polishNumber } from "../common/number-words.mjs";
@@ -495,6 +495,39 @@ test("the worker client: the new pieces only, a dialogue started again from its 
   for (const run of going) await assert.rejects(run, /out of memory/);
   await assert.rejects(runs.run(session("y\n"), true, []), /out of memory/);
   assert.equal(workers.length, 1);
+});
+
+test("the worker client: what a long run has done so far, told in parts, all of it so far each time; a part after the answer goes nowhere", async () => {
+  const workers = [];
+  const runs = client({ start: () => workers[workers.push(fakeWorker()) - 1], module: () => "MODULE", timer: noTimer });
+  const told = [];
+  const going = runs.run(session("1\n"), true, [], (run) => told.push(run));
+  const [worker] = workers;
+  const { run } = worker.sent[1];
+  worker.answer({ run, progress: { events: [out("a")], steps: [{ line: 3 }], skipped: 0, read: 0, kept: 1000 } });
+  worker.answer({ run, progress: { events: [out("b"), out("c")], steps: [{ line: 3 }, { line: 4 }], skipped: 0, read: 1, kept: 1000 } });
+  const shown = ({ events, steps, read, exitStatus }) => [events.map((event) => latin(event.out)).join(""), steps.length, read, exitStatus];
+  assert.deepEqual(told.map(shown), [["a", 1, 0, null], ["abc", 2, 1, null]]);
+  assert.equal(told[0].events.length, 1, "each part's events its own, never changed after");
+  worker.answer({ run, events: [], exitStatus: 0 });
+  assert.equal((await going).exitStatus, 0);
+  worker.answer({ run, progress: { events: [out("d")], steps: [], skipped: 0, read: 1, kept: 1000 } });
+  assert.equal(told.length, 2);
+});
+
+test("a run's progress: shown as the last run while the program is where it was; another generation's, or one after the end, let go", () => {
+  const s = session("1\n");
+  const partial = { events: [out("x")], steps: [], exitStatus: null, read: 0 };
+  const { dialogue: d, changed } = progressed(s, partial);
+  assert.deepEqual([d.state, d.run, changed], ["starting", partial, { run: true }]);
+  assert.equal(progressed(s, partial, s.generation + 1).dialogue, s);
+  const ended = answered(d, { events: [], exitStatus: 0, read: 1 }).dialogue;
+  assert.equal(progressed(ended, partial).dialogue, ended);
+  // Stopped: what it had done stays, and the words name its last step's line.
+  const stop = stopped(progressed(s, { ...partial, steps: [{ line: 12 }] }).dialogue, "stop").dialogue;
+  assert.deepEqual([stop.state, stop.run.steps.at(-1).line], ["stopped", 12]);
+  assert.match(stoppedWords({ ...stop.stopped, line: 12 }), /^Program zatrzymano w wierszu 12\. /);
+  assert.match(stoppedWords({ why: "stop" }), /^Program zatrzymano\. /);
 });
 
 // With the programs' module (WASM_MODULE), in this process: the runs

@@ -995,14 +995,18 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       await openLesson("spin");
       assert.equal(await browser.evaluate(stopButton), true);
       await enter("-1");
+      // What it wrote before its loop shows while it runs, in the steps too.
+      await screenShows("-1\nCzekam...\n");
       await until("the stop button", stopButton, false);
       assert.match(await browser.evaluate(statusText), /^Program wciąż działa\. Aby go przerwać, naciśnij „Zatrzymaj”\.$/);
+      await until("the step it is at", () => /^Krok \d+ z \d+: wiersz 13,/.test(document.getElementById("step-text").textContent), true);
       await browser.click("#stop");
       await until("the program's state", state, "stopped");
-      assert.match(await browser.evaluate(statusText), /^Program zatrzymano\. Aby zacząć jeszcze raz, naciśnij „Uruchom od nowa”\.$/);
+      assert.match(await browser.evaluate(statusText), /^Program zatrzymano w wierszu 13\. Aby zacząć jeszcze raz, naciśnij „Uruchom od nowa”\.$/);
       assert.deepEqual(await browser.evaluate(() => [document.getElementById("stop").disabled, document.getElementById("input").disabled]), [true, false]);
       await enter("7"); // the focus back in the field: shown, never read
-      await screenShows("-1\n7\n");
+      await screenShows("-1\nCzekam...\n7\n");
+      assert.match(await browser.evaluate(() => document.getElementById("step-screen").textContent), /Czekam\.\.\./);
       await browser.click("#restart");
       await until("the program's state", state, "waiting");
       await enter("5");

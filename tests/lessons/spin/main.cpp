@@ -8,7 +8,9 @@ int main()
 {
     int n;
     std::cin >> n;
-    if (n < 0)
+    if (n < 0) {
+        std::cout << "Czekam...\n";
         while (waiting) {}
+    }
     std::cout << "Liczba " << n << "\n";
 }
