@@ -7,6 +7,13 @@
 // programs without exceptions.
 export const EXCEPTIONS = "wyjątki (try, throw, catch) nie działają na tej stronie: programy są na niej kompilowane bez obsługi wyjątków.";
 
+// The sentence for a line that starts a thread: the programs run on the
+// page in one thread, and a thread they start ends them (abort()).
+export const THREADS = "wątki (std::thread) nie działają na tej stronie: program się skompiluje, ale zostanie przerwany, gdy spróbuje uruchomić wątek.";
+
+// The lines (from 1) of `source` that start a thread.
+export const threadLines = (source) => source.split("\n").flatMap((line, i) => (/\bstd::(?:thread|jthread|async)\b/.test(line.replace(/\/\/.*$/, "")) ? [i + 1] : []));
+
 // What is said of a variable the step by step view cannot show: `why`, as
 // the trace table says it (table.mjs), after „zmienna <name>”.
 export const refusedWords = (name, why) => `zmienna „${name}” ${why}; program działa, ale widok krok po kroku jej nie pokaże.`;

@@ -2,7 +2,7 @@
 // the web page runs them: in its worker (runner.mjs), or, for a short run
 // after a pause in typing, on the page itself, where the answer then shows
 // without waiting for the page's next frame.
-import { NeedInput, instantiate, runProgram } from "./wasi.mjs";
+import { Aborted, NeedInput, instantiate, runProgram } from "./wasi.mjs";
 import { Folder } from "./folder.mjs";
 import { fromBase64 } from "./share.mjs";
 import { MAX_STEPS } from "./steps.mjs";
@@ -150,6 +150,7 @@ export function limited(callbacks, limits = LIMITS, tick = null) {
 // its pointer has gone below 0.
 export function stoppedBy(e, instance, depth) {
   if (e instanceof Stop) return { why: e.why };
+  if (e instanceof Aborted) return { why: "abort" };
   const trap = e instanceof WebAssembly.RuntimeError;
   if (e instanceof RangeError || e?.name === "InternalError" || (trap && instance.exports._trace_stack_pointer?.() < 0))
     return { why: "stack", depth: depth() };
@@ -171,7 +172,8 @@ export function stoppedBy(e, instance, depth) {
 // or in part; and its steps, each with the count of events and of pieces
 // begun before it, the count left out, and the most kept; the lines it
 // reached; and, for a run that neither ended nor waits, `stopped`: why
-// ("time" or "output", past its limits; "stack": its stack ran out,
+// ("time" or "output", past its limits; "abort": it called abort();
+// "stack": its stack ran out,
 // `depth` calls deep; "trap": the engine stopped it, `trap` saying why, in
 // the engine's words); and `files`, where it wrote any: [name, bytes] of
 // each file it made or changed.

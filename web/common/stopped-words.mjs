@@ -10,7 +10,7 @@ const TRAPS = {
   division: "dzielenie liczby całkowitej przez zero",
   overflow: "dzielenie najmniejszej liczby typu całkowitego przez -1 (wynik nie mieści się w tym typie)",
   memory: "odwołanie do pamięci spoza obszaru programu (na przykład do elementu daleko poza tablicą)",
-  unreachable: "wywołanie funkcji abort() (wywołuje ją też funkcja biblioteki, która zgłosiłaby wyjątek, na przykład std::stoi dla tekstu bez liczby) albo dojście do końca funkcji, która ma zwrócić wartość, bez instrukcji return",
+  unreachable: "dojście do miejsca, do którego program nie powinien dojść (na przykład do końca funkcji, która ma zwrócić wartość, bez instrukcji return)",
   call: "wywołanie funkcji przez błędny wskaźnik",
 };
 
@@ -22,6 +22,9 @@ export function stoppedWords({ why, depth, trap, line }) {
     stop: line ? `Program zatrzymano w wierszu ${line}.` : "Program zatrzymano.",
     time: `Program działał ponad ${counted(LIMITS.time / 1000, "sekundę", "sekundy", "sekund")} bez przerwy, więc strona go zatrzymała. Czy któraś pętla nie ma końca?`,
     output: "Program wypisał już tyle tekstu, ile można tu pokazać, więc strona go zatrzymała. Czy któraś pętla nie ma końca?",
+    abort:
+      "Program wywołał funkcję abort(), więc został przerwany. Tak kończy program także funkcja biblioteki, która w razie błędu zgłosiłaby wyjątek " +
+      "(na tej stronie programy nie mają obsługi wyjątków): na przykład std::stoi dla tekstu, który nie zaczyna się od liczby, albo vector::at dla indeksu spoza wektora.",
     stack:
       "Programowi zabrakło pamięci na stosie, więc strona go zatrzymała" +
       (depth ? `: głębokość zagnieżdżenia wywołań wynosiła ${polishNumber(depth)}` : "") +

@@ -24,5 +24,5 @@ export const trapKind = (message) => KINDS.find(([words]) => words.test(message)
 const STATUSES = { division: 136, overflow: 136, memory: 139, call: 139, unreachable: 134 };
 export function statusOf({ why, trap }) {
   if (why === "trap") return STATUSES[trapKind(trap)] ?? 139;
-  return { stack: 139, time: 152, output: 153, stop: 130 }[why];
+  return { abort: 134, stack: 139, time: 152, output: 153, stop: 130 }[why];
 }

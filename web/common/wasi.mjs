@@ -180,14 +180,27 @@ const nosys = () => NOSYS;
 // and tools/trace/table.mjs say with what); each is passed on to the run's
 // callback of its name, with the memory as the call finds it.
 const TRACE_CALLS = ["enter", "place", "step", "leave", "leave_i32", "leave_i64", "leave_f32", "leave_f64"];
-const trace = Object.fromEntries(TRACE_CALLS.map((name) => [name, (...args) => run.trace[name]?.(...args, run.memoryNow)]));
+const trace = {
+  ...Object.fromEntries(TRACE_CALLS.map((name) => [name, (...args) => run.trace[name]?.(...args, run.memoryNow)])),
+  // The program called abort(): it ends here (runtime.cpp).
+  abort() {
+    throw new Aborted();
+  },
+};
+
+// What a run that called abort() throws.
+export class Aborted extends Error {
+  constructor() {
+    super("the program called abort()");
+  }
+}
 
 // A fresh instance of the compiled module, with these calls as its imports.
 export function instantiate(module) {
   const wasi = {};
   const imports = { wasi_snapshot_preview1: wasi };
   for (const { module: from, name: call } of WebAssembly.Module.imports(module)) {
-    if (from === "trace" && TRACE_CALLS.includes(call)) imports.trace = trace;
+    if (from === "trace" && call in trace) imports.trace = trace;
     else if (from === "wasi_snapshot_preview1") wasi[call] = calls[call] ?? nosys;
     else throw new Error(`the program imports ${from}.${call}`);
   }

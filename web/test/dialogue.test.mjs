@@ -468,7 +468,8 @@ test("a run stopped: the dialogue stopped, its last answer kept, the text typed 
     [{ why: "trap", trap: "Division by zero" }, /: dzielenie liczby całkowitej przez zero\./], // WebKit's
     [{ why: "trap", trap: "memory access out of bounds" }, /: odwołanie do pamięci spoza obszaru programu \(na przykład do elementu daleko poza tablicą\)\./],
     [{ why: "trap", trap: "integer overflow" }, /: dzielenie najmniejszej liczby typu całkowitego przez -1 \(wynik nie mieści się w tym typie\)\./],
-    [{ why: "trap", trap: "unreachable" }, /: wywołanie funkcji abort\(\) \(wywołuje ją też funkcja biblioteki, która zgłosiłaby wyjątek, na przykład std::stoi dla tekstu bez liczby\) albo dojście do końca funkcji, która ma zwrócić wartość, bez instrukcji return\./],
+    [{ why: "trap", trap: "unreachable" }, /: dojście do miejsca, do którego program nie powinien dojść \(na przykład do końca funkcji, która ma zwrócić wartość, bez instrukcji return\)\./],
+    [{ why: "abort" }, /^Program wywołał funkcję abort\(\), więc został przerwany\. Tak kończy program także funkcja biblioteki, która w razie błędu zgłosiłaby wyjątek .*std::stoi/],
     [{ why: "trap", trap: "null function or function signature mismatch" }, /: wywołanie funkcji przez błędny wskaźnik\./],
     [{ why: "trap", trap: "something new" }, /został zatrzymany: something new\. Aby zacząć/],
   ];

@@ -52,6 +52,10 @@ const runs = [
   // A division by zero ends it as it ends the native program: SIGFPE, which
   // a shell reports as 136.
   ["average", "10 0\n", 136],
+  // std::stoi of no number: natively it throws, nothing catches it, and
+  // abort() ends the program (SIGABRT, 134); here it calls abort() itself.
+  ["parse", "21\n", 0],
+  ["parse", "abc\n", 134],
 ];
 for (const [program, input, status] of runs) {
   test(`${program} ${JSON.stringify(input)}: as natively, exit status ${status}`, { skip: skip || (!LESSONS_NATIVE && "needs LESSONS_NATIVE") }, () => {
@@ -62,7 +66,7 @@ for (const [program, input, status] of runs) {
     assert.equal(wasm.status, status);
     // (A native program a signal ends writes nothing of it; run.mjs says why in one line.)
     if (status < 128) assert.equal(wasm.stderr, native.stderr);
-    else assert.match(wasm.stderr, new RegExp(`^run\\.mjs: ${program} [^\\n]+\\n$`));
+    else assert.match(wasm.stderr, new RegExp(`(^|\\n)run\\.mjs: ${program} [^\\n]+\\n$`)); // (after what the program wrote there)
   });
 }
 
@@ -98,10 +102,11 @@ test("a run stopped: one line on the error stream saying why, and the status a n
     ["average", "10 0\n", 136, "was stopped by the engine (divide by zero): it divided an integer by zero"],
     ["arrays", "30\n", 139, "ran out of stack: has the recursion a base case?"],
     ["countdown", "3\n", 153, "was stopped, having written 1048576 bytes or 100000 times"],
+    ["parse", "abc\n", 134, "called abort() (as a library function does where it would throw: the programs have no exceptions), and was ended"],
   ]) {
     const wasm = spawnSync(process.execPath, [run, LESSONS_MODULE, program], { input, encoding: "utf8" });
     assert.equal(wasm.status, status, program);
-    assert.match(wasm.stderr, new RegExp(`^run\\.mjs: ${program} ${said.replace(/[()?.]/g, "\\$&")}\\n$`), program);
+    assert.match(wasm.stderr, new RegExp(`(^|\\n)run\\.mjs: ${program} ${said.replace(/[()?.]/g, "\\$&")}\\n$`), program);
   }
 });
 
@@ -379,6 +384,11 @@ test("the teacher's command: what cannot work refused up front, each in a line o
   const html = readFileSync(join(folder, `${basename(folder)}.html`), "utf8");
   assert.match(html, /<title>Lekcja &#64;SCRIPT&#64;<\/title>/);
   assert.match(html, /<code>hello<\/code> – Wypisuje &#64;NAPIS&#64; na ekranie\./);
+  // A thread, which the page cannot run: said at its line, the page made all the same.
+  const threads = make({ watki: "// Wątek.\n#include <thread>\nvoid praca() {}\nint main()\n{\n    std::thread t(praca); // std::thread\n    t.join();\n}\n" });
+  assert.equal(threads.status, 0, threads.stderr);
+  assert.match(threads.stderr, /watki\/main\.cpp:6: wątki \(std::thread\) nie działają na tej stronie: program się skompiluje, ale zostanie przerwany, gdy spróbuje uruchomić wątek\.\n$/);
+  assert.equal(threads.stderr.match(/wątki/g).length, 1, "once, at the line that starts it");
   for (const [programs, page, said] of [
     // Names a C++ name allows, but the module keeps for itself.
     [{ _x: hello }, [], /_x: „_x” nie może być nazwą programu \(strona uruchamia program pod nazwą jego folderu\): nazwy zaczynające się od znaku _ strona zostawia dla siebie\.\n$/],

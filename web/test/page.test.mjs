@@ -890,6 +890,7 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
           "factorial – Silnia: liczy n! funkcją, która wywołuje samą siebie.",
           "grade – Zaliczenie: sprawdza liczbę punktów; gdy jest spoza zakresu od 0 do 100, kończy się kodem 3.",
           "multiply – Tabliczka mnożenia: wypełnia tablicę dwuwymiarową iloczynami i ją wypisuje.",
+          "parse – Zamiana tekstu na liczbę: std::stoi przerywa program, gdy tekst nie zaczyna się od liczby.",
           "point – Punkt: wczytuje nazwę i współrzędne punktu, a potem przesuwa go w prawo.",
           "spin – Czekanie: dla liczby ujemnej czeka bez końca, aż zmieni się zmienna, której nic nie zmienia.",
           "sumloop – Suma trzech liczb: wczytuje je do tablicy i dodaje w pętli.",
@@ -1016,6 +1017,10 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       await enter("10 0");
       await until("the program's state", state, "stopped");
       assert.match(await browser.evaluate(statusText), /został zatrzymany: dzielenie liczby całkowitej przez zero\./);
+      await openLesson("parse");
+      await enter("abc");
+      await until("the program's state", state, "stopped");
+      assert.match(await browser.evaluate(statusText), /^Program wywołał funkcję abort\(\), więc został przerwany\. .*std::stoi/);
     });
 
     test("the error stream on the screen, in order with the output, red and said as such; in the step's screen too", { skip: !lessons }, async () => {

@@ -30,7 +30,7 @@ import { FILE_LIMIT } from "../common/folder.mjs";
 import { polishNumber } from "../common/number-words.mjs";
 import { programFiles } from "./program-files.mjs";
 import { optimiseModule } from "./trace/optimise.mjs";
-import { EXCEPTIONS, linkProblems, located as locatedIn, refusedWords } from "../common/compiler-words.mjs";
+import { EXCEPTIONS, THREADS, linkProblems, located as locatedIn, refusedWords, threadLines } from "../common/compiler-words.mjs";
 
 const args = process.argv.slice(2);
 let keep = null;
@@ -129,6 +129,7 @@ try {
   fail(`${text}${words.length ? `\n${[...new Set(words)].join("\n")}\n` : ""}Nie udało się skompilować programów: popraw błędy, które kompilator wskazał wyżej.`);
 }
 if (said) process.stderr.write(located(said));
+for (const name of names) for (const line of threadLines(sources[name])) process.stderr.write(`${join(folder, name, "main.cpp")}:${line}: ${THREADS}\n`);
 
 const { table, refused } = built;
 const module = optimiseModule(built.module);

@@ -57,11 +57,13 @@ const [path, name] = args;
 // stop a recursion that the program's 8 MiB stack holds, as a native
 // program's does, long before its end.
 const STACK_MB = 32;
+// (Whether the error stream is at a line's start: run.mjs's own line begins one.)
+let errorAtLineStart = true;
 // One line on standard error, and the status.
 // (Written at once, not through process.stderr, which a thread sends on
 // later: its exit would lose it.)
 function fail(text, status = 2) {
-  writeError(new TextEncoder().encode(`run.mjs: ${text}\n`));
+  writeError(new TextEncoder().encode(`${errorAtLineStart ? "" : "\n"}run.mjs: ${text}\n`));
   process.exit(status);
 }
 const module = isMainThread ? await compiled(path) : workerData.module;
@@ -125,6 +127,7 @@ function write(bytes) {
 }
 
 function writeError(bytes) {
+  if (bytes.length > 0) errorAtLineStart = bytes.at(-1) === 0x0a;
   try {
     writeSync(2, bytes);
   } catch {
@@ -137,10 +140,11 @@ const TRAPS = {
   division: "it divided an integer by zero",
   overflow: "it divided the smallest integer by -1, whose result does not fit",
   memory: "it reached memory outside its own (an element far past an array's end?)",
-  unreachable: "it called abort() (as a library function does where it would throw), or reached the end of a function that must return a value without a return",
+  unreachable: "it reached a place it should never reach (the end of a function that must return a value, without a return?)",
   call: "it called a function through a bad pointer",
 };
 const STOPPED = {
+  abort: () => "called abort() (as a library function does where it would throw: the programs have no exceptions), and was ended",
   time: () => `was stopped after ${LIMITS.time / 1000} s of its own time: does a loop never end?`,
   output: () => `was stopped, having written ${LIMITS.output} bytes or ${LIMITS.writes} times`,
   stack: ({ depth }) => `ran out of stack${depth ? `, ${depth} calls deep` : ""}: has the recursion a base case?`,

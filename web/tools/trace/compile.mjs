@@ -21,7 +21,8 @@ export const COMPILE = ["-std=c++17", "-O0", "-g", "-fno-exceptions"];
 // A reactor, with a stack as large as a Linux program's (8 MiB), placed
 // before the data, so that a recursion too deep for it traps instead of
 // writing over them.
-export const LINK = ["-mexec-model=reactor", "-Wl,--stack-first", "-Wl,-z,stack-size=8388608"];
+// abort() is the runtime's (runtime.cpp), which says so to the page.
+export const LINK = ["-mexec-model=reactor", "-Wl,--stack-first", "-Wl,-z,stack-size=8388608", "-Wl,--wrap=abort"];
 
 export { isProgramName } from "../../common/program-name.mjs";
 

@@ -24,6 +24,16 @@ IMPORT("leave_i32") void trace_leave_i32(int function, std::size_t unread, std::
 IMPORT("leave_i64") void trace_leave_i64(int function, std::size_t unread, std::int64_t value);
 IMPORT("leave_f32") void trace_leave_f32(int function, std::size_t unread, float value);
 IMPORT("leave_f64") void trace_leave_f64(int function, std::size_t unread, double value);
+IMPORT("abort") [[noreturn]] void trace_abort();
+
+// abort(), which ends the program (and which a library function calls
+// where it would throw, as the programs have no exceptions): the module is
+// linked with --wrap=abort, so that every call of it comes here, and the
+// page can say what ended the program.
+[[noreturn]] void __wrap_abort()
+{
+    trace_abort();
+}
 
 static std::size_t unread()
 {

@@ -39,7 +39,11 @@
 //   step(site, unread)                before a site's code: `unread` is how many
 //                                     bytes of input are read but not yet taken;
 //   leave(function, unread)           where it returns, and leave_i32, leave_i64,
-//   leave_f32, leave_f64(function, unread, value), with what it returns.
+//   leave_f32, leave_f64(function, unread, value), with what it returns;
+//   abort()                           where the program calls abort(), which
+//                                     ends it (as a library function does where
+//                                     it would throw: the programs have no
+//                                     exceptions).
 
 // Stryker disable StringLiteral: the words of refusals, which the tests check by example
 
