@@ -200,7 +200,7 @@ function noticesOf(summary, what, text) {
   return (
     `<details>\n<summary>${summary}</summary>\n` +
     `<p>${what} i licencje, w oryginalnym brzmieniu (po angielsku).</p>\n` +
-    `<pre lang="en">${escapeHtml(text)}</pre>\n</details>`
+    `<pre lang="en" tabindex="0">${escapeHtml(text)}</pre>\n</details>`
   );
 }
 // The scripts' packages, each licence once, with the packages that ship
