@@ -1,7 +1,7 @@
 // The page's limits as its help states them, in Polish: each figure taken
 // from the code that holds it, filled into the page's template (build.mjs),
 // so the help never says another number than the page keeps to.
-import { LIMITS } from "./runs.mjs";
+import { LIMITS, STACK } from "./runs.mjs";
 import { FILE_LIMIT } from "./folder.mjs";
 import { MAX_FRAMES, MAX_STEPS } from "./steps.mjs";
 import { counted, polishNumber } from "./number-words.mjs";
@@ -9,9 +9,10 @@ import { counted, polishNumber } from "./number-words.mjs";
 // How many calls of `long long sum(int n) { ... return sum(n - 1) + n; }`
 // (tests/lessons/sumrec) a run in a worker holds before the engine's own
 // stack runs out, as measured in Debian's browsers (Chromium 156: 6,336;
-// Firefox ESR 153: 12,932), rounded down to a hundred; WebKit's goes past
-// 100,000, where the program's own 8 MiB stack is the bound. The page's test
-// in each engine checks its figure against a run there.
+// Firefox ESR 153: 12,932), rounded down to a hundred; WebKitGTK's goes
+// past 100,000 (125,426). In each, the browser's stack runs out before the
+// program's own 8 MiB. The page's test in each engine checks its figure,
+// and which stack ran out, against a run there.
 export const ENGINE_DEPTHS = { chromium: 6300, firefox: 12900, webkit: 100000 };
 
 // Bytes as the help says them: 1 MiB, 512 KiB.
@@ -23,6 +24,7 @@ export const limitWords = () => ({
   "@TIME_LIMIT@": counted(LIMITS.time / 1000, "sekundę", "sekundy", "sekund"),
   "@OUTPUT_LIMIT@": bytes(LIMITS.output),
   "@FILE_LIMIT@": bytes(FILE_LIMIT),
+  "@STACK@": bytes(STACK),
   "@WRITES_LIMIT@": polishNumber(LIMITS.writes),
   "@DEPTH_CHROMIUM@": polishNumber(ENGINE_DEPTHS.chromium),
   "@DEPTH_FIREFOX@": polishNumber(ENGINE_DEPTHS.firefox),

@@ -89,6 +89,9 @@ const grown = (array, least) => {
 // at each time it reaches a line, reads or writes): a program whose loop
 // never ends gives back its screen and steps, and never fills the memory.
 export const LIMITS = { output: 1 << 20, writes: 100000, time: 10000 };
+// A program's stack, in bytes, as a Linux program's (the module is linked
+// with it, compile.mjs).
+export const STACK = 8 << 20;
 // How often, in ms, a long run tells what it has done so far.
 export const PROGRESS = 100;
 
@@ -152,8 +155,8 @@ export function stoppedBy(e, instance, depth) {
   if (e instanceof Stop) return { why: e.why };
   if (e instanceof Aborted) return { why: "abort" };
   const trap = e instanceof WebAssembly.RuntimeError;
-  if (e instanceof RangeError || e?.name === "InternalError" || (trap && instance.exports._trace_stack_pointer?.() < 0))
-    return { why: "stack", depth: depth() };
+  if (trap && instance.exports._trace_stack_pointer?.() < 0) return { why: "stack", depth: depth(), own: true };
+  if (e instanceof RangeError || e?.name === "InternalError") return { why: "stack", depth: depth(), own: false };
   return trap ? { why: "trap", trap: e.message } : null;
 }
 
@@ -173,8 +176,8 @@ export function stoppedBy(e, instance, depth) {
 // begun before it, the count left out, and the most kept; the lines it
 // reached; and, for a run that neither ended nor waits, `stopped`: why
 // ("time" or "output", past its limits; "abort": it called abort();
-// "stack": its stack ran out,
-// `depth` calls deep; "trap": the engine stopped it, `trap` saying why, in
+// "stack": a stack ran out, `depth` calls deep, the program's own 8 MiB
+// (`own`) or, before them, the engine's; "trap": the engine stopped it, `trap` saying why, in
 // the engine's words); and `files`, where it wrote any: [name, bytes] of
 // each file it made or changed.
 export async function runOnce(module, pieces, { name, trace, endAt, files = filesOf(trace), progress = null }, instance = instantiate(module), limits = LIMITS) {

@@ -1,7 +1,7 @@
 // What the page says, in Polish, of a program stopped before its end, as
 // the dialogue holds it (dialogue.mjs: `stopped`, with why, as runOnce,
 // runs.mjs, or the worker client, client.mjs, gives it). No DOM.
-import { LIMITS } from "./runs.mjs";
+import { LIMITS, STACK } from "./runs.mjs";
 import { trapKind } from "./traps.mjs";
 import { counted, polishNumber } from "./number-words.mjs";
 
@@ -17,7 +17,8 @@ const TRAPS = {
 const AGAIN = "Aby zacząć jeszcze raz, naciśnij „Uruchom od nowa”.";
 
 // (`line`: the line of the last step it made, where there is one.)
-export function stoppedWords({ why, depth, trap, line }) {
+export function stoppedWords({ why, depth, trap, line, own }) {
+  const deep = depth ? `: głębokość zagnieżdżenia wywołań wynosiła ${polishNumber(depth)}` : "";
   const said = {
     stop: line ? `Program zatrzymano w wierszu ${line}.` : "Program zatrzymano.",
     time: `Program działał ponad ${counted(LIMITS.time / 1000, "sekundę", "sekundy", "sekund")} bez przerwy, więc strona go zatrzymała. Czy któraś pętla nie ma końca?`,
@@ -25,10 +26,12 @@ export function stoppedWords({ why, depth, trap, line }) {
     abort:
       "Program wywołał funkcję abort(), więc został przerwany. Tak kończy program także funkcja biblioteki, która w razie błędu zgłosiłaby wyjątek " +
       "(na tej stronie programy nie mają obsługi wyjątków): na przykład std::stoi dla tekstu, który nie zaczyna się od liczby, albo vector::at dla indeksu spoza wektora.",
+    // The program's own stack, or, before it, the browser's.
     stack:
-      "Programowi zabrakło pamięci na stosie, więc strona go zatrzymała" +
-      (depth ? `: głębokość zagnieżdżenia wywołań wynosiła ${polishNumber(depth)}` : "") +
-      ". Czy rekurencja ma warunek zakończenia?",
+      own === false
+        ? `Przeglądarce zabrakło jej własnego stosu, więc strona zatrzymała program${deep}, a stos programu (${STACK / 2 ** 20} MiB) jeszcze się nie skończył. ` +
+          "Jeśli rekurencja ma warunek zakończenia, w konsoli albo w innej przeglądarce program mógłby działać dalej; jeśli go nie ma, nie skończy się nigdy."
+        : `Programowi zabrakło pamięci na stosie (ma on ${STACK / 2 ** 20} MiB), więc strona go zatrzymała${deep}. Czy rekurencja ma warunek zakończenia?`,
     trap: `Program wykonał niedozwoloną operację, więc został zatrzymany: ${TRAPS[trapKind(trap)] ?? trap}.`,
   }[why];
   return `${said} ${AGAIN}`;

@@ -416,9 +416,9 @@ test("a run's limits: past its time (the time it waits for input left out), its 
   const pointer = (at) => ({ exports: { _trace_stack_pointer: () => at } });
   const trap = new WebAssembly.RuntimeError("unreachable");
   const rows = [
-    [new RangeError("Maximum call stack size exceeded"), null, { why: "stack", depth: 7 }], // V8's, WebKit's
-    [Object.assign(new Error("too much recursion"), { name: "InternalError" }), null, { why: "stack", depth: 7 }], // Firefox's
-    [trap, pointer(-16), { why: "stack", depth: 7 }], // the program's own stack, run out
+    [new RangeError("Maximum call stack size exceeded"), null, { why: "stack", depth: 7, own: false }], // V8's, WebKit's
+    [Object.assign(new Error("too much recursion"), { name: "InternalError" }), null, { why: "stack", depth: 7, own: false }], // Firefox's
+    [trap, pointer(-16), { why: "stack", depth: 7, own: true }], // the program's own stack, run out
     [trap, pointer(0), { why: "trap", trap: "unreachable" }],
     [trap, pointer(5000), { why: "trap", trap: "unreachable" }],
     [trap, { exports: {} }, { why: "trap", trap: "unreachable" }], // a module without the pointer's export
@@ -460,9 +460,10 @@ test("a run stopped: the dialogue stopped, its last answer kept, the text typed 
     [{ why: "stop" }, /^Program zatrzymano\. Aby zacząć jeszcze raz/],
     [{ why: "time" }, /^Program działał ponad 10 sekund bez przerwy, więc strona go zatrzymała\. Czy któraś pętla nie ma końca\?/],
     [{ why: "output" }, /^Program wypisał już tyle tekstu, ile można tu pokazać, więc strona go zatrzymała\. Czy któraś pętla nie ma końca\?/],
-    [{ why: "stack", depth: 12556 }, /^Programowi zabrakło pamięci na stosie, więc strona go zatrzymała: głębokość zagnieżdżenia wywołań wynosiła 12\u00a0556\. Czy rekurencja ma warunek zakończenia\?/],
+    [{ why: "stack", depth: 12556, own: true }, /^Programowi zabrakło pamięci na stosie \(ma on 8 MiB\), więc strona go zatrzymała: głębokość zagnieżdżenia wywołań wynosiła 12\u00a0556\. Czy rekurencja ma warunek zakończenia\?/],
+    [{ why: "stack", depth: 6336, own: false }, /^Przeglądarce zabrakło jej własnego stosu, więc strona zatrzymała program: głębokość zagnieżdżenia wywołań wynosiła 6336, a stos programu \(8 MiB\) jeszcze się nie skończył\. Jeśli rekurencja ma warunek zakończenia, w konsoli albo w innej przeglądarce program mógłby działać dalej/],
     [{ why: "stack", depth: 7919 }, /: głębokość zagnieżdżenia wywołań wynosiła 7919\. /], // four digits: not grouped
-    [{ why: "stack" }, /stosie, więc strona go zatrzymała\. Czy rekurencja/], // how deep, not known
+    [{ why: "stack" }, /stosie \(ma on 8 MiB\), więc strona go zatrzymała\. Czy rekurencja/], // how deep, not known
     [{ why: "trap", trap: "divide by zero" }, /został zatrzymany: dzielenie liczby całkowitej przez zero\./], // Chromium's words
     [{ why: "trap", trap: "integer divide by zero" }, /: dzielenie liczby całkowitej przez zero\./], // Firefox's
     [{ why: "trap", trap: "Division by zero" }, /: dzielenie liczby całkowitej przez zero\./], // WebKit's

@@ -9,7 +9,7 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import test from "node:test";
 import { ENGINE_DEPTHS, limitWords } from "../common/limit-words.mjs";
-import { LIMITS } from "../common/runs.mjs";
+import { LIMITS, STACK } from "../common/runs.mjs";
 import { MAX_FRAMES, MAX_STEPS } from "../common/steps.mjs";
 
 const root = new URL("../../", import.meta.url);
@@ -47,6 +47,7 @@ test("README.md states the run's limits, what the steps keep and each browser's 
   for (const phrase of [
     `after ${seconds} seconds of running, once it has written ${mebibytes}, or once it has written ${en(LIMITS.writes)} times`,
     `A run keeps at most ${en(MAX_STEPS)} steps`,
+    `The stack is ${STACK / 2 ** 20} MiB, as on Linux`,
     `shows its ${MAX_FRAMES} innermost calls`,
     `about ${en(chromium)} times in Chromium, ${en(firefox)} times in Firefox and more than ${en(webkit)} times in WebKit`,
   ])
@@ -60,6 +61,7 @@ test("the Polish README states them alike", () => {
     `${mebibytes} tekstu`,
     `${pl(LIMITS.writes)} razy`,
     `najwyżej ${pl(MAX_STEPS)} kroków`,
+    `Stos ma ${STACK / 2 ** 20} MiB, tak jak w Linuksie`,
     `${MAX_FRAMES} ostatnich wywołań`,
     `w Chromium około ${pl(chromium)} razy, w Firefoksie około ${pl(firefox)} razy, a w przeglądarkach z silnikiem WebKit ponad ${pl(webkit)} razy`,
   ])

@@ -234,7 +234,7 @@ test("a run stopped, with what it did till then: a loop that never ends, a stack
   const engine = await run("sumrec", "1000000\n");
   assert.equal(engine.stopped.why, "stack");
   assert.ok(engine.stopped.depth > 5000, engine.stopped.depth);
-  assert.deepEqual((await run("arrays", "30\n")).stopped, { why: "stack", depth: 21 });
+  assert.deepEqual((await run("arrays", "30\n")).stopped, { why: "stack", depth: 21, own: true }); // its own stack, not the engine's
   const divided = await run("average", "10 0\n");
   assert.equal(divided.stopped.why, "trap");
   assert.match(divided.stopped.trap, /divide by zero/);

@@ -1071,6 +1071,8 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       await until("the program's state", state, "stopped");
       const status = await browser.evaluate(() => document.getElementById("status").textContent);
       const depth = Number(/głębokość\D*(\d[\d\s]*)/.exec(status)?.[1].replace(/\s/g, ""));
+      // Which stack ran out: the browser's, before the program's 8 MiB, in each engine.
+      assert.match(status, /^Przeglądarce zabrakło jej własnego stosu, .*, a stos programu \(8 MiB\) jeszcze się nie skończył\./);
       assert.ok(depth >= said && (engine === "webkit" || depth < said * 1.1), `${depth} calls deep, the help says ${said}: ${status}`);
     });
 

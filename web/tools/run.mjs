@@ -147,7 +147,10 @@ const STOPPED = {
   abort: () => "called abort() (as a library function does where it would throw: the programs have no exceptions), and was ended",
   time: () => `was stopped after ${LIMITS.time / 1000} s of its own time: does a loop never end?`,
   output: () => `was stopped, having written ${LIMITS.output} bytes or ${LIMITS.writes} times`,
-  stack: ({ depth }) => `ran out of stack${depth ? `, ${depth} calls deep` : ""}: has the recursion a base case?`,
+  stack: ({ depth, own }) =>
+    own === false
+      ? `ran out of the engine's stack before its own${depth ? `, ${depth} calls deep` : ""}: natively it would go on`
+      : `ran out of stack${depth ? `, ${depth} calls deep` : ""}: has the recursion a base case?`,
   trap: ({ trap }) => `was stopped by the engine (${trap}): ${TRAPS[trapKind(trap)] ?? "a fault of the program's"}`,
 };
 

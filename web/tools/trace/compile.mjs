@@ -14,6 +14,7 @@ import { ownSymbols } from "./wasm-objects.mjs";
 import { instrument } from "./instrument.mjs";
 import { emptyProgram } from "./table.mjs";
 import { isProgramName } from "../../common/program-name.mjs";
+import { STACK } from "../../common/runs.mjs";
 
 // Stryker disable StringLiteral: the compiler's flags and the unit's text, which the runs check
 
@@ -22,7 +23,7 @@ export const COMPILE = ["-std=c++17", "-O0", "-g", "-fno-exceptions"];
 // before the data, so that a recursion too deep for it traps instead of
 // writing over them.
 // abort() is the runtime's (runtime.cpp), which says so to the page.
-export const LINK = ["-mexec-model=reactor", "-Wl,--stack-first", "-Wl,-z,stack-size=8388608", "-Wl,--wrap=abort"];
+export const LINK = ["-mexec-model=reactor", "-Wl,--stack-first", `-Wl,-z,stack-size=${STACK}`, "-Wl,--wrap=abort"];
 
 export { isProgramName } from "../../common/program-name.mjs";
 
