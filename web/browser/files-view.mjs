@@ -5,6 +5,7 @@
 import { decodeParts } from "../common/output-text.mjs";
 import { counted } from "../common/number-words.mjs";
 import { saveFile } from "./save-file.mjs";
+import { element } from "./element.mjs";
 
 // Of a file's text, this many characters are shown at most (the file
 // saved is whole).
@@ -12,11 +13,6 @@ const SHOWN = 20000;
 
 export function filesView(part, list, frame) {
   let files = null;
-  const element = (tag, fields, ...children) => {
-    const made = Object.assign(document.createElement(tag), fields);
-    made.append(...children);
-    return made;
-  };
   function draw() {
     part.hidden = !files?.length;
     list.replaceChildren(

@@ -11,6 +11,7 @@ import { MAX_FRAMES } from "../common/steps.mjs";
 import { polishNumber } from "../common/number-words.mjs";
 import { stepWords } from "../common/step-words.mjs";
 import { lastLines, transcript } from "../common/transcript.mjs";
+import { element } from "./element.mjs";
 
 // A step's screen shows its last lines only, and of a very long line its
 // end: a paste of thousands of lines, or a line of a megabyte, would make
@@ -38,7 +39,6 @@ export function stepView({ source, variables, calls, leftOut, reachedText, text,
   // A row a value: its name, its type, its value, marked where it changed;
   // a two-dimensional array, its name and type, then its elements in a
   // grid, in a row of their own across the table (call-stack.mjs).
-  const element = (tag, props) => Object.assign(document.createElement(tag), props);
   const badge = () => element("span", { className: "badge", textContent: "zmiana" });
   const valueRows = (item) => {
     const { name, type, value, changed, grid } = item;

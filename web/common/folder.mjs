@@ -16,8 +16,9 @@ const DIRECTORY = 2;
 const EXCL = 4;
 const TRUNC = 8;
 const APPEND = 1;
-const RIGHT_FD_READ = 1n << 1n;
-const RIGHT_FD_WRITE = 1n << 6n;
+// The rights to read and to write a file (__WASI_RIGHTS_FD_READ, _FD_WRITE).
+export const RIGHT_FD_READ = 1n << 1n;
+export const RIGHT_FD_WRITE = 1n << 6n;
 
 export class Folder {
   // `files`: a Map of each file's name to its bytes, which the run's files

@@ -4,7 +4,7 @@
 import { LIMITS, STACK } from "./runs.mjs";
 import { FILE_LIMIT } from "./folder.mjs";
 import { MAX_FRAMES, MAX_STEPS } from "./steps.mjs";
-import { counted, polishNumber } from "./number-words.mjs";
+import { counted, polishNumber, sizeWords } from "./number-words.mjs";
 
 // How many calls of `long long sum(int n) { ... return sum(n - 1) + n; }`
 // (tests/lessons/sumrec) a run in a worker holds before the engine's own
@@ -15,16 +15,13 @@ import { counted, polishNumber } from "./number-words.mjs";
 // and which stack ran out, against a run there.
 export const ENGINE_DEPTHS = { chromium: 6300, firefox: 12900, webkit: 100000 };
 
-// Bytes as the help says them: 1 MiB, 512 KiB.
-const bytes = (n) => (n % 2 ** 20 === 0 ? `${n / 2 ** 20} MiB` : `${n / 2 ** 10} KiB`);
-
 export const limitWords = () => ({
   "@MAX_STEPS@": polishNumber(MAX_STEPS),
   "@MAX_FRAMES@": polishNumber(MAX_FRAMES),
   "@TIME_LIMIT@": counted(LIMITS.time / 1000, "sekundę", "sekundy", "sekund"),
-  "@OUTPUT_LIMIT@": bytes(LIMITS.output),
-  "@FILE_LIMIT@": bytes(FILE_LIMIT),
-  "@STACK@": bytes(STACK),
+  "@OUTPUT_LIMIT@": sizeWords(LIMITS.output),
+  "@FILE_LIMIT@": sizeWords(FILE_LIMIT),
+  "@STACK@": sizeWords(STACK),
   "@WRITES_LIMIT@": polishNumber(LIMITS.writes),
   "@DEPTH_CHROMIUM@": polishNumber(ENGINE_DEPTHS.chromium),
   "@DEPTH_FIREFOX@": polishNumber(ENGINE_DEPTHS.firefox),

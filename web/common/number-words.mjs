@@ -22,3 +22,6 @@ export const counted = (n, one, few, many) => `${polishNumber(n)} ${plural(n, on
 
 // Words in a list as Polish writes one: "7", "7 i 9", "7, 9 i 12".
 export const listed = (words) => (words.length < 2 ? words.join("") : `${words.slice(0, -1).join(", ")} i ${words.at(-1)}`);
+
+// A size in bytes as the page's texts say it: 1 MiB, 512 KiB.
+export const sizeWords = (n) => (n % 2 ** 20 === 0 ? `${n / 2 ** 20} MiB` : `${n / 2 ** 10} KiB`);

@@ -3,7 +3,7 @@
 // runs.mjs, or the worker client, client.mjs, gives it). No DOM.
 import { LIMITS, STACK } from "./runs.mjs";
 import { trapKind } from "./traps.mjs";
-import { counted, polishNumber } from "./number-words.mjs";
+import { counted, polishNumber, sizeWords } from "./number-words.mjs";
 
 // What each kind of the engine's traps (traps.mjs) means for a learner.
 const TRAPS = {
@@ -29,9 +29,9 @@ export function stoppedWords({ why, depth, trap, line, own }) {
     // The program's own stack, or, before it, the browser's.
     stack:
       own === false
-        ? `Przeglądarce zabrakło jej własnego stosu, więc strona zatrzymała program${deep}, a stos programu (${STACK / 2 ** 20} MiB) jeszcze się nie skończył. ` +
+        ? `Przeglądarce zabrakło jej własnego stosu, więc strona zatrzymała program${deep}, a stos programu (${sizeWords(STACK)}) jeszcze się nie skończył. ` +
           "Jeśli rekurencja ma warunek zakończenia, w konsoli albo w innej przeglądarce program mógłby działać dalej; jeśli go nie ma, nie skończy się nigdy."
-        : `Programowi zabrakło pamięci na stosie (ma on ${STACK / 2 ** 20} MiB), więc strona go zatrzymała${deep}. Czy rekurencja ma warunek zakończenia?`,
+        : `Programowi zabrakło pamięci na stosie (ma on ${sizeWords(STACK)}), więc strona go zatrzymała${deep}. Czy rekurencja ma warunek zakończenia?`,
     trap: `Program wykonał niedozwoloną operację, więc został zatrzymany: ${TRAPS[trapKind(trap)] ?? trap}.`,
   }[why];
   return `${said} ${AGAIN}`;

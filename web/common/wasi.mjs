@@ -3,7 +3,7 @@
 // standard error. The web page and the Node runner both run the programs
 // with this one module.
 
-import { DIRECTORY_FD, Folder } from "./folder.mjs";
+import { DIRECTORY_FD, Folder, RIGHT_FD_READ, RIGHT_FD_WRITE } from "./folder.mjs";
 
 const SUCCESS = 0;
 const BADF = 8; // not an open file
@@ -12,8 +12,6 @@ const SPIPE = 70; // no seeking on a console
 const CHARACTER_DEVICE = 2;
 const DIRECTORY = 3;
 const REGULAR_FILE = 4;
-const RIGHT_FD_READ = 1n << 1n;
-const RIGHT_FD_WRITE = 1n << 6n;
 const ALL_RIGHTS = (1n << 64n) - 1n;
 const decoder = new TextDecoder();
 
@@ -48,7 +46,10 @@ function views() {
 // The bytes of the buffers `iovs` (`count` of them) name, each a view of the memory.
 function buffers(v, iovs, count) {
   const parts = [];
-  for (let i = 0; i < count; i++) parts.push(run.bytes.subarray(v.getUint32(iovs + 8 * i, true), v.getUint32(iovs + 8 * i, true) + v.getUint32(iovs + 8 * i + 4, true)));
+  for (let i = 0; i < count; i++) {
+    const address = v.getUint32(iovs + 8 * i, true);
+    parts.push(run.bytes.subarray(address, address + v.getUint32(iovs + 8 * i + 4, true)));
+  }
   return parts;
 }
 const pathAt = (path, length) => (views(), decoder.decode(run.bytes.subarray(path, path + length)));
@@ -61,24 +62,23 @@ function filestat(v, at, { directory, size }) {
 }
 
 const calls = {
+  // To a file of the folder, or to the console's output or error stream
+  // (each buffer's bytes a copy, the callback's to keep).
   fd_write(fd, iovs, count, written) {
-    if (run.folder.isFile(fd)) {
-      const v = views();
-      const { errno, written: total } = run.folder.write(fd, buffers(v, iovs, count));
-      v.setUint32(written, total, true);
-      return errno;
-    }
-    if (fd !== 1 && fd !== 2) return BADF;
+    const file = run.folder.isFile(fd);
+    if (!file && fd !== 1 && fd !== 2) return BADF;
     const v = views();
+    const parts = buffers(v, iovs, count);
+    let errno = SUCCESS;
     let total = 0;
-    for (let i = 0; i < count; i++) {
-      const address = v.getUint32(iovs + 8 * i, true);
-      const length = v.getUint32(iovs + 8 * i + 4, true);
-      if (length > 0) (fd === 1 ? run.write : run.error)?.(run.bytes.slice(address, address + length));
-      total += length;
-    }
+    if (file) ({ errno, written: total } = run.folder.write(fd, parts));
+    else
+      for (const part of parts) {
+        if (part.length > 0) (fd === 1 ? run.write : run.error)?.(part.slice());
+        total += part.length;
+      }
     v.setUint32(written, total, true);
-    return SUCCESS;
+    return errno;
   },
   // One read of the console: `read` is asked once, for as much as all the
   // buffers hold, and what it gives is spread over them.

@@ -60,5 +60,5 @@ test("the check sees a page's globals and an import from outside", () => {
   });
   // A name of the module's own is not the page's.
   assert.deepEqual(reaches("probe.mjs", "export const f = (document) => document.title;").globals, []);
-  assert.deepEqual(reaches("probe.mjs", 'export { stepView } from "../browser/step-view.mjs";').outside, ["browser/step-view.mjs"]);
+  assert.deepEqual(reaches("probe.mjs", 'export { saveFile } from "../browser/save-file.mjs";').outside, ["browser/save-file.mjs"]);
 });

@@ -22,12 +22,13 @@ import { spawnSync } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { basename, join, resolve, sep } from "node:path";
+import { isUtf8 } from "node:buffer";
 import { fileURLToPath } from "node:url";
 import { gzipSync } from "node:zlib";
 import { NotCompiled, tracedModule } from "./trace/compile.mjs";
 import { programNameProblem } from "../common/program-name.mjs";
 import { FILE_LIMIT } from "../common/folder.mjs";
-import { polishNumber } from "../common/number-words.mjs";
+import { polishNumber, sizeWords } from "../common/number-words.mjs";
 import { programFiles } from "./program-files.mjs";
 import { optimiseModule } from "./trace/optimise.mjs";
 import { EXCEPTIONS, THREADS, linkProblems, located as locatedIn, refusedWords, threadLines } from "../common/compiler-words.mjs";
@@ -57,15 +58,12 @@ const fail = (text) => {
 // text, or the line where it is not, and what to do.
 function readText(file) {
   const bytes = readFileSync(file);
-  try {
-    return new TextDecoder("utf-8", { fatal: true }).decode(bytes);
-  } catch {
-    const bad = bytes
-      .toString("latin1")
-      .split("\n")
-      .findIndex((line) => !Buffer.from(line, "latin1").equals(Buffer.from(Buffer.from(line, "latin1").toString("utf8"), "utf8")));
-    fail(`${file}:${bad + 1}: plik nie jest zapisany w kodowaniu UTF-8 (polskie litery są w nim zapisane inaczej, na przykład w Windows-1250); zapisz go w UTF-8 i spróbuj jeszcze raz.`);
-  }
+  if (isUtf8(bytes)) return new TextDecoder().decode(bytes); // (without a byte-order mark)
+  const bad = bytes
+    .toString("latin1")
+    .split("\n")
+    .findIndex((line) => !isUtf8(Buffer.from(line, "latin1")));
+  fail(`${file}:${bad + 1}: plik nie jest zapisany w kodowaniu UTF-8 (polskie litery są w nim zapisane inaczej, na przykład w Windows-1250); zapisz go w UTF-8 i spróbuj jeszcze raz.`);
 }
 // The project as its build describes it: { name, version, programs }.
 let project = { version: "" };
@@ -95,13 +93,15 @@ for (const name of names) {
   const problem = programNameProblem(name);
   if (problem) fail(`${join(folder, name)}: „${name}” nie może być nazwą programu (strona uruchamia program pod nazwą jego folderu): ${problem}.`);
 }
-const sources = Object.fromEntries(names.map((name) => [name, readText(join(folder, name, "main.cpp"))]));
+// Each program's source, as the messages name it.
+const sourceOf = (name) => join(folder, name, "main.cpp");
+const sources = Object.fromEntries(names.map((name) => [name, readText(sourceOf(name))]));
 if (existsSync(join(folder, "page.txt"))) readText(join(folder, "page.txt")); // (read by build.mjs; checked here)
 // The files beside each main.cpp, which the page gives the program (build.mjs).
 for (const name of ours ? [] : names)
   for (const [file, bytes] of programFiles(join(folder, name)))
     if (bytes.length > FILE_LIMIT)
-      fail(`${join(folder, name, file)}: plik ma ${polishNumber(bytes.length)} bajtów, a program na stronie może mieć pliki najwyżej ${FILE_LIMIT / 2 ** 20} MiB; zmniejsz go albo usuń z folderu programu.`);
+      fail(`${join(folder, name, file)}: plik ma ${polishNumber(bytes.length)} bajtów, a program na stronie może mieć pliki najwyżej ${sizeWords(FILE_LIMIT)}; zmniejsz go albo usuń z folderu programu.`);
 // The page is made beside the programs, never over one of their files nor
 // in a program's folder.
 const within = (path, parent) => path === parent || path.startsWith(parent.endsWith(sep) ? parent : parent + sep);
@@ -111,7 +111,7 @@ for (const taken of [join(folder, "page.txt"), ...names.map((name) => join(folde
 
 // The compiler's messages name a program's file as ./<name>/main.cpp,
 // included from a unit of the build's own: here, as the teacher's, alone.
-const located = (text) => locatedIn(text, (name) => join(folder, name, "main.cpp"));
+const located = (text) => locatedIn(text, sourceOf);
 let said = "";
 let built;
 try {
@@ -119,22 +119,21 @@ try {
 } catch (e) {
   // (What fails but the programs' compiling or linking is a fault of ours.)
   if (!(e instanceof NotCompiled) && e?.constructor?.name !== "Exit") throw e;
-  const file = (name) => join(folder, name, "main.cpp");
-  const { problems, text } = linkProblems(located(said), names, sources, file);
+  const { problems, text } = linkProblems(located(said), names, sources, sourceOf);
   const exceptions = /^(\S+?):(\d+):\d+: error: cannot use '(?:throw|try)' with exceptions disabled/gm;
   const words = [
     ...Array.from(text.matchAll(exceptions), ([, at, line]) => `${at}:${line}: ${EXCEPTIONS}`),
-    ...problems.map(({ name, line, words }) => `${file(name)}${line ? `:${line}` : ""}: ${words}`),
+    ...problems.map(({ name, line, words }) => `${sourceOf(name)}${line ? `:${line}` : ""}: ${words}`),
   ];
   fail(`${text}${words.length ? `\n${[...new Set(words)].join("\n")}\n` : ""}Nie udało się skompilować programów: popraw błędy, które kompilator wskazał wyżej.`);
 }
 if (said) process.stderr.write(located(said));
-for (const name of names) for (const line of threadLines(sources[name])) process.stderr.write(`${join(folder, name, "main.cpp")}:${line}: ${THREADS}\n`);
+for (const name of names) for (const line of threadLines(sources[name])) process.stderr.write(`${sourceOf(name)}:${line}: ${THREADS}\n`);
 
 const { table, refused } = built;
 const module = optimiseModule(built.module);
 for (const { program, line, name, why } of refused)
-  process.stderr.write(`${join(folder, program, "main.cpp")}:${line}: ${refusedWords(name, why)}\n`);
+  process.stderr.write(`${sourceOf(program)}:${line}: ${refusedWords(name, why)}\n`);
 
 // The module gzipped as any system gzips it: no time, no system named.
 const gzipped = gzipSync(module, { level: 9 });
