@@ -14,7 +14,7 @@ import { stepView } from "./step-view.mjs";
 import { filesView } from "./files-view.mjs";
 import { stoppedWords } from "../common/stopped-words.mjs";
 import { counted } from "../common/number-words.mjs";
-import { transcript } from "../common/transcript.mjs";
+import { UNSEEN, transcript } from "../common/transcript.mjs";
 
 // Each program's source and variables, read when it is opened.
 const elements = new Map(Array.from(document.querySelectorAll("script[data-program]"), (e) => [e.dataset.program, e]));
@@ -58,7 +58,7 @@ const runsOf = (name) => builtRuns.get(name) ?? runs;
 // run was asked for. Opening another program loses none of it.
 const model = dialogues((d, changed) => shown(d, changed));
 const views = new Map();
-const newView = () => ({ screen: newScreen(), seen: { events: 0, echoed: 0 }, draft: "", note: "", started: false });
+const newView = () => ({ screen: newScreen(), seen: UNSEEN, draft: "", note: "", started: false });
 const viewOf = (name) => {
   if (!views.has(name)) views.set(name, newView());
   return views.get(name);

@@ -1,6 +1,7 @@
 // The program's screen: draws a dialogue's parts (transcript.mjs) as spans,
 // keeps its end (and the field, while it has the focus) in view, and
 // copies its text as it is.
+import { SCROLLBACK, scrolledOffWords } from "../common/scrollback-words.mjs";
 import { lineBlocks } from "../common/transcript.mjs";
 
 // Many lines at once (a paste of thousands) go in blocks of LINES whole
@@ -16,13 +17,19 @@ const BOXES_A_DRAW = 4;
 // How long, in ms, a screen opened again is quiet to a screen reader.
 const QUIET = 200;
 
-// A span's mark: "typed" for text typed, "error" for the error stream's.
-const markOf = (span) => (span.classList.contains("typed") ? "typed" : span.classList.contains("error") ? "error" : "");
+// A span's mark: "typed" for text typed, "error" for the error stream's,
+// "left" for the words where a run left output out.
+const MARKS = ["typed", "error", "left"];
+const markOf = (span) => MARKS.find((mark) => span.classList.contains(mark)) ?? "";
 
-// What a dialogue's screen holds: its spans, and whether its text ends a
-// line. (Kept by the page with the dialogue, so that a program opened
-// again shows its screen as it was.)
-export const newScreen = () => ({ nodes: [], atLineStart: true });
+// What a dialogue's screen holds: its spans, whether its text ends a line,
+// how many characters they hold, and how many lines it has let go of from
+// its start, past SCROLLBACK characters, as a terminal's scrollback does
+// (said atop it, in `note`). (Kept by the page with the dialogue, so that
+// a program opened again shows its screen as it was.)
+export const newScreen = () => ({ nodes: [], atLineStart: true, chars: 0, scrolledOff: 0, note: null });
+
+const breaks = (text) => text.split("\n").length - 1;
 
 // `frame`: the page's render scheduler (frames.mjs).
 export function screenView(screen, input, frame) {
@@ -86,7 +93,7 @@ export function screenView(screen, input, frame) {
         clearTimeout(quiet);
         quiet = setTimeout(() => frame.write(speak, speak), QUIET);
       }
-      screen.replaceChildren(...nodes);
+      screen.replaceChildren(...(view?.note ? [view.note] : []), ...nodes);
     },
     // Adds parts to `view`: the program's output, what it wrote to its
     // error stream and typed text, the last two marked. A part of the same
@@ -94,6 +101,8 @@ export function screenView(screen, input, frame) {
     // line of its own, so that it is not read as part of the answer: it is
     // never read, and no line break of the program's precedes it.
     add(view, parts) {
+      const [kept, dropped] = letGo(view, parts);
+      parts = kept;
       const added = [];
       let last = view.nodes.at(-1);
       const add = (text, mark, block, apart) => {
@@ -112,8 +121,9 @@ export function screenView(screen, input, frame) {
       };
       for (const [text, kind] of parts) {
         if (text === "") continue;
-        const mark = kind === "" || kind === "error" ? kind : "typed";
-        let apart = kind === "after" && !view.atLineStart;
+        view.chars += text.length;
+        const mark = kind === "" || kind === "error" || kind === "left" ? kind : "typed";
+        let apart = (kind === "after" || kind === "left") && !view.atLineStart;
         for (const [block, whole] of lineBlocks(text, view.atLineStart || apart, LINES)) {
           if (!whole && block.length > LONG) {
             for (let i = 0; i < block.length; i += BOX) add(block.slice(i, i + BOX), mark, i === 0 ? "" : "box", apart && i === 0);
@@ -124,10 +134,59 @@ export function screenView(screen, input, frame) {
         }
         view.atLineStart = text.endsWith("\n");
       }
+      const gone = new Set([...dropped, ...scrollOff(view)]);
       if (view !== open) return;
+      if (gone.size > 0) {
+        undrawn = undrawn.filter((node) => !gone.has(node));
+        for (const node of gone) node.remove();
+        if (!view.note.isConnected) screen.prepend(view.note);
+      }
       const drawing = undrawn.length > 0;
-      undrawn.push(...added);
+      undrawn.push(...added.filter((node) => !gone.has(node)));
       if (!drawing) draw();
     },
   };
+}
+
+// Of parts to add to `view`, those its screen keeps, and the spans it lets
+// go of: where the parts alone hold more than SCROLLBACK characters, all it
+// held, and the parts' start, as if they had been added and let go of.
+function letGo(view, parts) {
+  let room = SCROLLBACK;
+  let i = parts.length;
+  while (i > 0 && room >= parts[i - 1][0].length) room -= parts[--i][0].length;
+  if (i === 0) return [parts, []];
+  const [text, kind] = parts[i - 1];
+  const cut = text.length - room;
+  let lines = breaks(text.slice(0, cut));
+  for (const [earlier] of parts.slice(0, i - 1)) lines += breaks(earlier);
+  for (const node of view.nodes) lines += breaks(node.textContent);
+  const dropped = view.nodes;
+  view.nodes = [];
+  view.chars = 0;
+  noteScrolledOff(view, lines);
+  return [[[text.slice(cut), kind], ...parts.slice(i)], dropped];
+}
+
+// Lets go of the first spans of `view` while it holds more than
+// SCROLLBACK characters (never the last), and returns them.
+function scrollOff(view) {
+  let drop = 0;
+  let lines = 0;
+  while (view.chars > SCROLLBACK && drop < view.nodes.length - 1) {
+    const text = view.nodes[drop++].textContent;
+    view.chars -= text.length;
+    lines += breaks(text);
+  }
+  if (drop === 0) return [];
+  noteScrolledOff(view, lines);
+  return view.nodes.splice(0, drop);
+}
+
+function noteScrolledOff(view, lines) {
+  view.scrolledOff += lines;
+  // (Quiet to a screen reader as its count grows: the log would say it each time.)
+  view.note ??= Object.assign(document.createElement("span"), { className: "scrolled-off" });
+  view.note.setAttribute("aria-live", "off");
+  view.note.textContent = scrolledOffWords(view.scrolledOff);
 }

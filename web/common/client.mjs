@@ -96,7 +96,7 @@ export function client({ start, module, short = true, limit = LIMITS.time + 3000
     }
     const run = ++runs;
     worker.postMessage({ run, ...message }, transfer);
-    return new Promise((resolve, reject) => answers.set(run, { resolve, reject, cancel: compiled ? timed() : null, progress: progress && gathered(progress) }));
+    return new Promise((resolve, reject) => answers.set(run, { resolve, reject, cancel: compiled ? timed() : null, progress: progress && ((part) => progress({ ...part, exitStatus: null, reached: [] })) }));
   }
 
   return {
@@ -118,17 +118,6 @@ export function client({ start, module, short = true, limit = LIMITS.time + 3000
       return ask({ name, first: from === 0, trace, bytes, ends, endAt }, [bytes.buffer, ends.buffer], progress);
     },
     stop: () => stop("stop"),
-  };
-}
-
-// What a long run in the worker has done so far, told in parts (the events
-// since the last part, runs.mjs), as `progress` takes it: all its events so
-// far, its steps, the pieces it has begun, and no status yet.
-function gathered(progress) {
-  let events = [];
-  return (part) => {
-    events = [...events, ...part.events];
-    progress({ ...part, events, exitStatus: null, reached: [] });
   };
 }
 

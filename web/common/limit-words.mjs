@@ -3,6 +3,7 @@
 // so the help never says another number than the page keeps to.
 import { LIMITS, STACK } from "./runs.mjs";
 import { FILE_LIMIT } from "./folder.mjs";
+import { SCROLLBACK } from "./scrollback-words.mjs";
 import { MAX_FRAMES, MAX_STEPS } from "./steps.mjs";
 import { counted, polishNumber, sizeWords } from "./number-words.mjs";
 
@@ -19,10 +20,9 @@ export const limitWords = () => ({
   "@MAX_STEPS@": polishNumber(MAX_STEPS),
   "@MAX_FRAMES@": polishNumber(MAX_FRAMES),
   "@TIME_LIMIT@": counted(LIMITS.time / 1000, "sekundę", "sekundy", "sekund"),
-  "@OUTPUT_LIMIT@": sizeWords(LIMITS.output),
+  "@SCROLLBACK@": polishNumber(SCROLLBACK),
   "@FILE_LIMIT@": sizeWords(FILE_LIMIT),
   "@STACK@": sizeWords(STACK),
-  "@WRITES_LIMIT@": polishNumber(LIMITS.writes),
   "@DEPTH_CHROMIUM@": polishNumber(ENGINE_DEPTHS.chromium),
   "@DEPTH_FIREFOX@": polishNumber(ENGINE_DEPTHS.firefox),
   "@DEPTH_WEBKIT@": polishNumber(ENGINE_DEPTHS.webkit),

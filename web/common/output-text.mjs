@@ -89,42 +89,40 @@ export function decodeParts(bytes, cuts) {
 // The output of a run (runs.mjs) as text, event by event: texts[i] is that
 // of events[i], "" for an event that is no output. The output and the
 // error stream are each decoded as a stream of their own, so that a letter
-// one of them cuts is whole all the same. Made once a run.
+// one of them cuts is whole all the same; where the run's log left events
+// out (run-log.mjs), those before and those after as two. Made once a run.
 const decoded = new WeakMap();
 export function outputTexts(run) {
   if (!decoded.has(run)) {
     const texts = run.events.map(() => "");
-    for (const err of [false, true]) {
-      const { bytes, ends } = outputOf(run, err);
-      const parts = decodeParts(bytes, ends.slice(0, -1));
-      let part = 0;
-      run.events.forEach((event, i) => {
-        if (event.out && Boolean(event.err) === err) texts[i] = parts[part++];
-      });
-    }
+    const at = run.gap?.count > 0 ? run.gap.at : run.events.length;
+    for (const [from, to] of [[0, at], [at, run.events.length]])
+      for (const err of [false, true]) {
+        const mine = [];
+        for (let i = from; i < to; i++) if (run.events[i].out && Boolean(run.events[i].err) === err) mine.push(i);
+        const { bytes, ends } = joinedOut(mine.map((i) => run.events[i].out));
+        decodeParts(bytes, ends.slice(0, -1)).forEach((text, k) => k < mine.length && (texts[mine[k]] = text));
+      }
     decoded.set(run, texts);
   }
   return decoded.get(run);
 }
 
 // What a run wrote to its output between two counts of its output bytes,
-// as text: the letters that begin there.
+// as text: the letters that begin there (none of what its log left out).
 export function written(run, from, to) {
-  return decodeParts(outputOf(run, false).bytes, [from, to])[1];
+  const { bytes } = joinedOut(run.events.filter((event) => event.out && !event.err).map((event) => event.out));
+  const head = run.gap?.count > 0 ? run.events.slice(0, run.gap.at).reduce((size, event) => size + (event.out && !event.err ? event.out.length : 0), 0) : Infinity;
+  const kept = (at) => (at <= head ? at : Math.max(head, at - run.gap.out));
+  return decodeParts(bytes, [kept(from), kept(to)])[1];
 }
 
-// A run's output (or, with `err`, its error stream) in one buffer, and
-// where each of its events' bytes end.
-function outputOf({ events }, err) {
-  const mine = events.filter((event) => event.out && Boolean(event.err) === err);
+// Buffers in one, and where each of them ends.
+function joinedOut(outs) {
   const ends = [];
   let size = 0;
-  for (const { out } of mine) ends.push((size += out.length));
+  for (const out of outs) ends.push((size += out.length));
   const bytes = new Uint8Array(size);
-  let at = 0;
-  for (const { out } of mine) {
-    bytes.set(out, at);
-    at += out.length;
-  }
+  outs.forEach((out, i) => bytes.set(out, i > 0 ? ends[i - 1] : 0));
   return { bytes, ends };
 }

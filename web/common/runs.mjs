@@ -6,6 +6,7 @@ import { Aborted, NeedInput, instantiate, runProgram } from "./wasi.mjs";
 import { Folder } from "./folder.mjs";
 import { fromBase64 } from "./share.mjs";
 import { MAX_STEPS } from "./steps.mjs";
+import { RunLog } from "./run-log.mjs";
 import { recordTraceSteps } from "./trace-steps.mjs";
 
 // What was typed to a program: pieces, each a line or a text ended with
@@ -82,13 +83,13 @@ const grown = (array, least) => {
   return bigger;
 };
 
-// A run is stopped, with what it did till then, once it has written more
-// than LIMITS.output bytes or LIMITS.writes times (to its output and its
-// error stream together), or gone on for
+// A run is stopped, with what it did till then, once it has gone on for
 // LIMITS.time ms of its own (the time it waits for input left out; looked
 // at each time it reaches a line, reads or writes): a program whose loop
-// never ends gives back its screen and steps, and never fills the memory.
-export const LIMITS = { output: 1 << 20, writes: 100000, time: 10000 };
+// never ends gives back its screen and steps. However much it writes, it
+// is never stopped for it: what it wrote is kept as a terminal's
+// scrollback keeps it (run-log.mjs).
+export const LIMITS = { time: 10000 };
 // A program's stack, in bytes, as a Linux program's (the module is linked
 // with it, compile.mjs).
 export const STACK = 8 << 20;
@@ -108,16 +109,10 @@ export function limited(callbacks, limits = LIMITS, tick = null) {
   const { read, write, error, step } = callbacks;
   const now = () => performance.now();
   let start = now();
-  let size = 0;
-  let writes = 0;
   const guard = () => {
     const at = now();
     if (at - start > limits.time) throw new Stop("time");
     tick?.(at);
-  };
-  const written = (bytes) => {
-    guard();
-    if ((size += bytes.length) > limits.output || ++writes > limits.writes) throw new Stop("output");
   };
   return {
     ...callbacks,
@@ -131,11 +126,11 @@ export function limited(callbacks, limits = LIMITS, tick = null) {
       }
     },
     write(bytes) {
-      written(bytes);
+      guard();
       write(bytes);
     },
     error(bytes) {
-      written(bytes);
+      guard();
       error?.(bytes);
     },
     step(...args) {
@@ -162,57 +157,51 @@ export function stoppedBy(e, instance, depth) {
 
 // Runs program `name` (`trace`, its entry of the trace table) of the
 // compiled `module` on `pieces` (a Pieces), telling `progress`, if given,
-// what it has done every PROGRESS ms while it goes (the events since it
-// last told, its steps so far, the pieces it has begun); the input ends before piece
+// what it has done every PROGRESS ms while it goes (its events and steps
+// so far, and the pieces it has begun); the input ends before piece
 // `endAt`, if not null; its current directory holds `files` (a Map of
 // names to bytes) as it starts.
 // `instance` is a fresh instance of the module, or a promise of one (see
-// ahead). Returns what happened, in order: { out } for bytes written,
-// { out, err: true } for bytes written to the error stream,
-// { typed, count } for pieces the program began to read one after the
-// other, with nothing written between; the exit status, or null if the
+// ahead). Returns what happened, in order, as a RunLog keeps it
+// (run-log.mjs): its `events`, and the `gap` where it left some out; the
+// exit status, or null if the
 // program waits for input or was stopped; how many pieces it read, whole
 // or in part; and its steps, each with the count of events and of pieces
 // begun before it, the count left out, and the most kept; the lines it
 // reached; and, for a run that neither ended nor waits, `stopped`: why
-// ("time" or "output", past its limits; "abort": it called abort();
+// ("time", past its time; "abort": it called abort();
 // "stack": a stack ran out, `depth` calls deep, the program's own 8 MiB
-// (`own`) or, before them, the engine's; "trap": the engine stopped it, `trap` saying why, in
-// the engine's words); and `files`, where it wrote any: [name, bytes] of
-// each file it made or changed.
+// (`own`) or, before them, the engine's; "trap": the engine stopped it,
+// `trap` saying why, in the engine's words); and `files`, where it wrote
+// any: [name, bytes] of each file it made or changed.
 export async function runOnce(module, pieces, { name, trace, endAt, files = filesOf(trace), progress = null }, instance = instantiate(module), limits = LIMITS) {
-  const events = [];
+  const log = new RunLog();
   let piece = 0;
   let offset = 0;
   const begun = () => (offset > 0 ? piece + 1 : piece); // pieces read, whole or in part
   const read = (max) => {
     if (piece === endAt) return new Uint8Array(0);
     if (piece === pieces.length) throw new NeedInput();
-    if (offset === 0) {
-      const last = events.at(-1);
-      if (last && !last.out && last.typed + last.count === piece) last.count++;
-      else events.push({ typed: piece, count: 1 });
-    }
+    if (offset === 0) log.began(piece);
     const whole = pieces.get(piece);
     const bytes = whole.subarray(offset, offset + max);
     offset += bytes.length;
     if (offset === whole.length) [piece, offset] = [piece + 1, 0];
     return bytes;
   };
-  const write = (bytes) => events.push({ out: bytes });
-  const error = (bytes) => events.push({ out: bytes, err: true });
-  const record = recordTraceSteps(trace, { read, write, error }, () => ({ events: events.length, begun: begun() }));
+  const write = (bytes) => log.wrote(bytes);
+  const error = (bytes) => log.wrote(bytes, true);
+  const record = recordTraceSteps(trace, { read, write, error }, () => ({ events: log.step(), begun: begun() }));
   instance = await instance;
   const folder = new Folder(new Map(files));
-  // What a long run has done so far, every PROGRESS ms: the events since
-  // the last time, and its steps.
-  let told = { at: performance.now(), events: 0 };
+  // What a long run has done so far, every PROGRESS ms.
+  let told = performance.now();
   const tick =
     progress &&
     ((at) => {
-      if (at - told.at < PROGRESS) return;
-      progress({ events: events.slice(told.events), steps: record.steps.slice(), skipped: record.skipped, read: begun(), kept: MAX_STEPS });
-      told = { at, events: events.length };
+      if (at - told < PROGRESS) return;
+      progress({ ...log.sofar, steps: record.steps.slice(), skipped: record.skipped, read: begun(), kept: MAX_STEPS });
+      told = at;
     });
   let exitStatus = null;
   let stopped = null;
@@ -224,7 +213,7 @@ export async function runOnce(module, pieces, { name, trace, endAt, files = file
   }
   const { steps, skipped, reached } = record;
   const written = [...folder.files].filter(([file, bytes]) => files.get(file) !== bytes);
-  return { events, exitStatus, read: begun(), steps, skipped, kept: MAX_STEPS, reached: [...reached], ...(written.length > 0 && { files: written }), ...(stopped && { stopped }) };
+  return { ...log.answer, exitStatus, read: begun(), steps, skipped, kept: MAX_STEPS, reached: [...reached], ...(written.length > 0 && { files: written }), ...(stopped && { stopped }) };
 }
 
 // The files a program's entry gives it (`files`: by name, in base64; the

@@ -22,7 +22,6 @@ export function stoppedWords({ why, depth, trap, line, own }) {
   const said = {
     stop: line ? `Program zatrzymano w wierszu ${line}.` : "Program zatrzymano.",
     time: `Program działał ponad ${counted(LIMITS.time / 1000, "sekundę", "sekundy", "sekund")} bez przerwy, więc strona go zatrzymała. Czy któraś pętla nie ma końca?`,
-    output: "Program wypisał już tyle tekstu, ile można tu pokazać, więc strona go zatrzymała. Czy któraś pętla nie ma końca?",
     abort:
       "Program wywołał funkcję abort(), więc został przerwany. Tak kończy program także funkcja biblioteki, która w razie błędu zgłosiłaby wyjątek " +
       "(na tej stronie programy nie mają obsługi wyjątków): na przykład std::stoi dla tekstu, który nie zaczyna się od liczby, albo vector::at dla indeksu spoza wektora.",

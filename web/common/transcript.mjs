@@ -7,6 +7,8 @@
 // from a run's events and the pieces typed, so that they agree on where
 // each piece's echo begins. No DOM: the views draw the parts.
 import { outputTexts } from "./output-text.mjs";
+import { indexOf } from "./run-log.mjs";
+import { leftOutWords } from "./scrollback-words.mjs";
 
 // Adds a part: into the last one, if it is of the same kind.
 export function addPart(parts, text, kind) {
@@ -17,26 +19,44 @@ export function addPart(parts, text, kind) {
 
 // The parts of a run's screen, `pieces` being what was typed (a Pieces):
 // each piece the program began to read echoed whole where it began to read
-// it, and what it wrote, decoded (output-text.mjs).
+// it, and what it wrote, decoded (output-text.mjs); where the run's log
+// left events out (run-log.mjs), a line that says so ("left").
 //
-// On the live screen, only what is new since `seen` ({ events, echoed }:
-// how many of the run's events, and how many pieces, the screen already
-// shows), and, once the program has ended or was stopped, what it never
-// read, after its last output; returns the parts and what the screen then
-// shows.
+// On the live screen, only what is new since `seen` (how many of the run's
+// events the screen shows, with how many characters of the last, how many
+// line breaks they hold, and how many pieces it echoed; the last event
+// may grow while a run goes), and, once the program has ended or was
+// stopped, what it never read, after its last output; returns the parts
+// and what the screen then shows.
 //
 // At a step (`step`, one of the run's steps): the screen as it was then,
 // every piece begun by then echoed, the part of it taken by then marked.
-export function transcript(run, pieces, { seen = { events: 0, echoed: 0 }, step = null } = {}) {
+export const UNSEEN = Object.freeze({ events: 0, chars: 0, lines: 0, echoed: 0 });
+export function transcript(run, pieces, { seen = UNSEEN, step = null } = {}) {
   const parts = [];
-  let { echoed } = seen;
-  const events = step ? run.events.slice(0, step.events) : run.events;
+  const { events, gap } = run;
+  const end = step ? indexOf(run, step.events) : events.length;
   const texts = outputTexts(run);
-  for (const [i, event] of events.entries()) {
+  let { echoed, chars = Infinity, lines = 0 } = seen; // (without `chars`, the last shown whole)
+  let shown = seen.events; // the number of the events shown
+  for (let i = 0; i < end; i++) {
+    const event = events[i];
+    const n = gap && i >= gap.at ? i + gap.count : i; // its number, those left out counted
+    if (gap && i === gap.at && (step || n > shown)) {
+      // (On a step's screen, the lines after the events before the gap.)
+      const before = step && i > 0 ? linesAfter(events[i - 1], texts[i - 1]) : lines;
+      addPart(parts, leftOutWords(event.lines - before), "left");
+    }
     if (event.out) {
-      if (i >= seen.events) addPart(parts, texts[i], event.err ? "error" : "");
+      const text = texts[i];
+      if (step) addPart(parts, text, event.err ? "error" : "");
+      else if (n >= shown - 1) {
+        addPart(parts, n === shown - 1 ? text.slice(chars) : text, event.err ? "error" : "");
+        [shown, chars, lines] = [n + 1, text.length, linesAfter(event, text)];
+      }
       continue;
     }
+    if (!step && n >= shown) [shown, chars, lines] = [n + 1, 0, event.lines];
     const from = Math.max(event.typed, echoed);
     const to = step ? Math.min(event.typed + event.count, step.begun) : event.typed + event.count;
     if (from >= to) continue;
@@ -45,8 +65,11 @@ export function transcript(run, pieces, { seen = { events: 0, echoed: 0 }, step 
     echoed = to;
   }
   if (!step && (run.exitStatus !== null || run.stopped)) addPart(parts, pieces.text(run.read), "after");
-  return { parts, seen: { events: events.length, echoed } };
+  return { parts, seen: { events: shown, chars, lines, echoed } };
 }
+
+// The line breaks a run had written once it had written `event` (`text`).
+const linesAfter = (event, text) => event.lines + (event.out ? text.split("\n").length - 1 : 0);
 
 // Pieces from..to-1 as typed, those the program had taken by byte `upTo`
 // marked, with the piece it was taking in two.

@@ -386,7 +386,7 @@ test("the worker client: a stop ends the worker and its runs, the next worker ge
   assert.ok(timers.at(-1).ms > LIMITS.time, timers.at(-1).ms);
 });
 
-test("a run's limits: past its time (the time it waits for input left out), its bytes or its writes; why a run stopped", () => {
+test("a run's limit: past its time (the time it waits for input left out), however much it writes; why a run stopped", () => {
   const busy = (ms) => {
     for (const end = performance.now() + ms; performance.now() < end; );
   };
@@ -400,18 +400,20 @@ test("a run's limits: past its time (the time it waits for input left out), its 
   };
   const bytes = new Uint8Array(2);
   // Reads that wait 30 ms each, under a limit of 20: never stopped by it.
-  const waits = limited({ read: () => (busy(30), bytes), write() {} }, { time: 20, output: Infinity, writes: Infinity });
+  const waits = limited({ read: () => (busy(30), bytes), write() {} }, { time: 20 });
   for (let i = 0; i < 3; i++) assert.equal(stopped(() => waits.read(2)), null);
   waits.step(); // none given: nothing to call
   busy(30);
   assert.deepEqual(stopped(() => waits.step(1)), { why: "time" });
-  // Bytes: as many as the limit, then one more; writes likewise.
+  // Writes, however many, each passed on; the time looked at as each goes.
   const written = [];
-  const output = limited({ write: (b) => written.push(b.length), step() {} }, { time: Infinity, output: 4, writes: Infinity });
-  assert.equal(stopped(() => [output.write(bytes), output.write(bytes)]), null);
-  assert.deepEqual([stopped(() => output.write(bytes.subarray(1))), written], [{ why: "output" }, [2, 2]]);
-  const writes = limited({ write() {} }, { time: Infinity, output: Infinity, writes: 2 });
-  assert.deepEqual([stopped(() => [writes.write(bytes), writes.write(bytes)]), stopped(() => writes.write(bytes))], [null, { why: "output" }]);
+  const output = limited({ write: (b) => written.push(b.length), error: (b) => written.push(-b.length) }, { time: Infinity });
+  for (let i = 0; i < 200000; i++) output.write(bytes);
+  output.error(bytes);
+  assert.deepEqual([written.length, written.at(-1)], [200001, -2]);
+  const late = limited({ write() {} }, { time: 20 });
+  busy(30);
+  assert.deepEqual(stopped(() => late.write(bytes)), { why: "time" });
   // Why a run stopped, from what it threw.
   const pointer = (at) => ({ exports: { _trace_stack_pointer: () => at } });
   const trap = new WebAssembly.RuntimeError("unreachable");
@@ -459,7 +461,6 @@ test("a run stopped: the dialogue stopped, its last answer kept, the text typed 
   const rows = [
     [{ why: "stop" }, /^Program zatrzymano\. Aby zacząć jeszcze raz/],
     [{ why: "time" }, /^Program działał ponad 10 sekund bez przerwy, więc strona go zatrzymała\. Czy któraś pętla nie ma końca\?/],
-    [{ why: "output" }, /^Program wypisał już tyle tekstu, ile można tu pokazać, więc strona go zatrzymała\. Czy któraś pętla nie ma końca\?/],
     [{ why: "stack", depth: 12556, own: true }, /^Programowi zabrakło pamięci na stosie \(ma on 8 MiB\), więc strona go zatrzymała: głębokość zagnieżdżenia wywołań wynosiła 12\u00a0556\. Czy rekurencja ma warunek zakończenia\?/],
     [{ why: "stack", depth: 6336, own: false }, /^Przeglądarce zabrakło jej własnego stosu, więc strona zatrzymała program: głębokość zagnieżdżenia wywołań wynosiła 6336, a stos programu \(8 MiB\) jeszcze się nie skończył\. Jeśli rekurencja ma warunek zakończenia, w konsoli albo w innej przeglądarce program mógłby działać dalej/],
     [{ why: "stack", depth: 7919 }, /: głębokość zagnieżdżenia wywołań wynosiła 7919\. /], // four digits: not grouped
@@ -499,7 +500,7 @@ test("the worker client: the new pieces only, a dialogue started again from its 
   assert.equal(workers.length, 1);
 });
 
-test("the worker client: what a long run has done so far, told in parts, all of it so far each time; a part after the answer goes nowhere", async () => {
+test("the worker client: what a long run has done so far, told whole each time; a part after the answer goes nowhere", async () => {
   const workers = [];
   const runs = client({ start: () => workers[workers.push(fakeWorker()) - 1], module: () => "MODULE", timer: noTimer });
   const told = [];
@@ -507,7 +508,7 @@ test("the worker client: what a long run has done so far, told in parts, all of 
   const [worker] = workers;
   const { run } = worker.sent[1];
   worker.answer({ run, progress: { events: [out("a")], steps: [{ line: 3 }], skipped: 0, read: 0, kept: 1000 } });
-  worker.answer({ run, progress: { events: [out("b"), out("c")], steps: [{ line: 3 }, { line: 4 }], skipped: 0, read: 1, kept: 1000 } });
+  worker.answer({ run, progress: { events: [out("a"), out("b"), out("c")], steps: [{ line: 3 }, { line: 4 }], skipped: 0, read: 1, kept: 1000 } });
   const shown = ({ events, steps, read, exitStatus }) => [events.map((event) => latin(event.out)).join(""), steps.length, read, exitStatus];
   assert.deepEqual(told.map(shown), [["a", 1, 0, null], ["abc", 2, 1, null]]);
   assert.equal(told[0].events.length, 1, "each part's events its own, never changed after");
@@ -560,7 +561,7 @@ test("a run: the program's output, the pieces it reads echoed where it reads the
     "Podaj dlugosci bokow trojkata\nPodaj dlugosc pierwszego boku 3 4\nPodaj dlugosc drugiego boku Podaj dlugosc trzeciego bouk ",
   );
   // one piece read in two reads: one event
-  assert.deepEqual(answer.events.filter((event) => !event.out), [{ typed: 0, count: 1 }]);
+  assert.deepEqual(answer.events.filter((event) => !event.out).map(({ typed, count }) => ({ typed, count })), [{ typed: 0, count: 1 }]);
   const waiting = answer.steps.at(-1);
   assert.equal(waiting.waiting, true);
   assert.equal(waiting.taken, s.pieces.size);
@@ -987,7 +988,7 @@ test("Pieces: the bytes and the text of many pieces, beyond what it first holds"
 
 test("a run: a piece read in parts is one event and counts as read; pieces read one after another, one event", withModule, async () => {
   const long = await runOf("sidekind", [`3${" ".repeat(3000)}4 5\n`, "x\n"]);
-  assert.deepEqual(long.answer.events.filter((event) => !event.out), [{ typed: 0, count: 1 }]);
+  assert.deepEqual(long.answer.events.filter((event) => !event.out).map(({ typed, count }) => ({ typed, count })), [{ typed: 0, count: 1 }]);
   assert.equal(long.answer.exitStatus, 0);
   assert.equal(long.answer.read, 1);
   assert.ok(long.screen.endsWith("Pole wynosi 6x\n"), long.screen.slice(-40));
@@ -995,7 +996,7 @@ test("a run: a piece read in parts is one event and counts as read; pieces read 
   assert.equal(partly.answer.read, 1); // ended part-way through its line
   assert.ok(partly.screen.endsWith("liczba nieparzystax\n"));
   const both = await runOf("divtest", ["12\n", "5\n"]);
-  assert.deepEqual(both.answer.events.filter((event) => !event.out), [{ typed: 0, count: 2 }]);
+  assert.deepEqual(both.answer.events.filter((event) => !event.out).map(({ typed, count }) => ({ typed, count })), [{ typed: 0, count: 2 }]);
   await assert.rejects(runOnce(await module(), session().pieces, { name: "nothing", trace: { variables: [], functions: [] }, endAt: null }), /holds no program nothing/);
 });
 
@@ -1060,4 +1061,46 @@ test("rows laid out: a two-dimensional array as a grid of its elements, marked w
     [[], []],
   ];
   for (const [given, expected] of cases) assert.deepEqual(laidOut(given), expected);
+});
+
+test("a run's log: writes merge where no step's count parts them, the first steps' never; the two streams apart; past its start and end, the oldest left out and counted", async () => {
+  const { RunLog, HEAD, TAIL, indexOf } = await import("../common/run-log.mjs");
+  const { MAX_STEPS } = await import("../common/steps.mjs");
+  const bytes = (text) => new Uint8Array(Buffer.from(text));
+  const texts = (log) => log.events.map((e) => (e.out ? `${e.err ? "!" : ""}${Buffer.from(e.out)}` : `typed ${e.typed}+${e.count}`));
+  const log = new RunLog();
+  log.wrote(bytes("a"));
+  log.wrote(bytes("b"));
+  const at = log.step();
+  log.wrote(bytes("c"));
+  log.wrote(bytes("d"), true);
+  log.began(0);
+  log.began(1);
+  log.wrote(bytes("e\n"));
+  assert.deepEqual([at, texts(log)], [1, ["ab", "c", "!d", "typed 0+2", "e\n"]]);
+  assert.deepEqual(log.events.map((e) => e.lines), [0, 0, 0, 0, 0]);
+  // Past the steps kept in full, only the latest step's count parts two
+  // writes: the one before lets them be one again.
+  for (let i = 1; i < MAX_STEPS - 1; i++) log.step();
+  const steps = [];
+  for (let i = 0; i < 3; i++) {
+    steps.push(log.step());
+    log.wrote(bytes(`${i}\n`));
+  }
+  assert.deepEqual(texts(log).slice(5), ["0\n1\n", "2\n"]);
+  assert.equal(log.step(), log.length);
+  assert.deepEqual(texts(log).slice(5), ["0\n1\n2\n"]);
+  assert.equal(log.events.at(-1).lines, 1);
+  // However much follows, the start is kept, the end, and the count of
+  // what went between: the numbers of the events kept never change.
+  const line = bytes(`${"x".repeat(99)}\n`);
+  for (let i = 0; i < 20000; i++) log.wrote(line);
+  const { events, gap } = log.answer;
+  assert.deepEqual(texts({ events: events.slice(0, 5) }), ["ab", "c", "!d", "typed 0+2", "e\n"]);
+  assert.ok(gap.count > 0 && gap.out > 20000 * 100 - TAIL - HEAD, JSON.stringify(gap));
+  const kept = events.slice(gap.at).reduce((size, e) => size + e.out.length, 0);
+  assert.ok(kept <= TAIL && kept >= TAIL / 2 - 65536, kept);
+  assert.equal(gap.out + kept, 20000 * 100 + "0\n1\n2\n".length);
+  assert.equal(events.at(-1).lines + 1, 20004 - Buffer.from(events.at(-1).out).toString().split("\n").length + 2);
+  assert.deepEqual([indexOf(log, 3), indexOf(log, gap.at + 1), indexOf(log, log.length)], [3, gap.at, events.length]);
 });

@@ -10,6 +10,8 @@ import { readFileSync } from "node:fs";
 import test from "node:test";
 import { ENGINE_DEPTHS, limitWords } from "../common/limit-words.mjs";
 import { LIMITS, STACK } from "../common/runs.mjs";
+import { HEAD, TAIL } from "../common/run-log.mjs";
+import { SCROLLBACK } from "../common/scrollback-words.mjs";
 import { MAX_FRAMES, MAX_STEPS } from "../common/steps.mjs";
 
 const root = new URL("../../", import.meta.url);
@@ -39,13 +41,14 @@ const en = (n) => n.toLocaleString("en");
 // As Polish writes a number: groups of three from five digits on.
 const pl = (n) => (n >= 10000 ? n.toLocaleString("en").replace(/,/g, " ") : String(n));
 const seconds = LIMITS.time / 1000;
-const mebibytes = `${LIMITS.output / 2 ** 20} MiB`;
+const scrollback = en(SCROLLBACK);
 const { chromium, firefox, webkit } = ENGINE_DEPTHS;
 
 test("README.md states the run's limits, what the steps keep and each browser's depth as the code has them", () => {
   const readme = read("README.md");
   for (const phrase of [
-    `after ${seconds} seconds of running, once it has written ${mebibytes}, or once it has written ${en(LIMITS.writes)} times`,
+    `after ${seconds} seconds of running, the time it waits for input left out`,
+    `the screen holds the last ${scrollback} characters`,
     `A run keeps at most ${en(MAX_STEPS)} steps`,
     `The stack is ${STACK / 2 ** 20} MiB, as on Linux`,
     `shows its ${MAX_FRAMES} innermost calls`,
@@ -58,8 +61,7 @@ test("the Polish README states them alike", () => {
   const readme = polishReadme();
   for (const phrase of [
     `po ${seconds} sekundach działania`,
-    `${mebibytes} tekstu`,
-    `${pl(LIMITS.writes)} razy`,
+    `mieści ostatnie ${pl(SCROLLBACK)} znaków`,
     `najwyżej ${pl(MAX_STEPS)} kroków`,
     `Stos ma ${STACK / 2 ** 20} MiB, tak jak w Linuksie`,
     `${MAX_FRAMES} ostatnich wywołań`,
@@ -71,7 +73,9 @@ test("the Polish README states them alike", () => {
 test("BUILDING.md states them alike", () => {
   const building = read("BUILDING.md");
   for (const phrase of [
-    `for ${seconds} s, written ${mebibytes} or written ${en(LIMITS.writes)} times (\`LIMITS\``,
+    `for ${seconds} s of its own time (\`LIMITS\``,
+    `the first ${HEAD / 2 ** 10} KiB and at least the last ${TAIL / 2 ** 11} KiB`,
+    `holds the last ${scrollback} characters`,
     `gets ${en(chromium)} calls deep in Chromium, ${en(firefox)} in Firefox and over ${en(webkit)} in WebKitGTK`,
   ])
     assert.ok(building.includes(phrase), phrase);
@@ -80,8 +84,8 @@ test("BUILDING.md states them alike", () => {
 test("the page's help is filled with the same figures, as Polish writes numbers", () => {
   const words = limitWords();
   assert.deepEqual(
-    [words["@TIME_LIMIT@"], words["@OUTPUT_LIMIT@"], words["@WRITES_LIMIT@"], words["@MAX_STEPS@"], words["@MAX_FRAMES@"]].map(flat),
-    [`${seconds} sekund`, mebibytes, pl(LIMITS.writes), pl(MAX_STEPS), String(MAX_FRAMES)],
+    [words["@TIME_LIMIT@"], words["@SCROLLBACK@"], words["@MAX_STEPS@"], words["@MAX_FRAMES@"]].map(flat),
+    [`${seconds} sekund`, pl(SCROLLBACK), pl(MAX_STEPS), String(MAX_FRAMES)],
   );
   assert.deepEqual([words["@DEPTH_CHROMIUM@"], words["@DEPTH_FIREFOX@"], words["@DEPTH_WEBKIT@"]].map(flat), [chromium, firefox, webkit].map(pl));
   const help = readFileSync(new URL("web/browser/page.html", root), "utf8");

@@ -43,6 +43,8 @@ const runs = [
   ["arrays", "10\n", 0],
   ["average", "10 4\n", 0],
   ["countdown", "0\n", 0],
+  // However much it writes, to its end: 120,000 lines, each flushed.
+  ["lines", "120000\n", 0],
   ["spin", "5\n", 0],
   ["multiply", "3\n", 0],
   ["multiply", "5\n", 1],
@@ -96,12 +98,11 @@ test("exam: the file it reads and the file it writes, as natively in its folder;
 
 // What the engine stops, or the limits: one line on the error stream, and
 // the status a shell reports where the same fault ends the native program
-// (or, past a limit, as ulimit -t and -f end one: SIGXCPU and SIGXFSZ).
+// (or, past its time, as ulimit -t ends one: SIGXCPU).
 test("a run stopped: one line on the error stream saying why, and the status a native run's fault gives", { skip }, () => {
   for (const [program, input, status, said] of [
     ["average", "10 0\n", 136, "was stopped by the engine (divide by zero): it divided an integer by zero"],
     ["arrays", "30\n", 139, "ran out of stack: has the recursion a base case?"],
-    ["countdown", "3\n", 153, "was stopped, having written 1048576 bytes or 100000 times"],
     ["parse", "abc\n", 134, "called abort() (as a library function does where it would throw: the programs have no exceptions), and was ended"],
   ]) {
     const wasm = spawnSync(process.execPath, [run, LESSONS_MODULE, program], { input, encoding: "utf8" });
@@ -214,20 +215,12 @@ test("a run stopped, with what it did till then: a loop that never ends, a stack
     const pieces = new Pieces().added(bytes, [bytes.length], input);
     return runOnce(module, pieces, { name, trace: table.programs[name], endAt: null }, undefined, limits);
   };
-  const unbounded = { output: Infinity, writes: Infinity, time: Infinity };
   const output = (answer) => Buffer.concat(answer.events.filter((e) => e.out).map((e) => e.out)).toString("latin1");
-  // A loop that writes without end: stopped past its bytes, or its writes, or its time.
-  const rows = [
-    [{ ...unbounded, output: 100 }, "output", (text) => text.length <= 100 && text.length > 90],
-    [{ ...unbounded, writes: 10 }, "output", (text) => text === "0\n".repeat(5)], // each line in two writes
-    [{ ...unbounded, time: 20 }, "time", (text) => text.length > 0],
-  ];
-  for (const [limits, why, wrote] of rows) {
-    const answer = await run("countdown", "3\n", limits);
-    assert.deepEqual([answer.exitStatus, answer.stopped], [null, { why }]);
-    assert.ok(wrote(output(answer)), JSON.stringify(output(answer).slice(0, 40)));
-    assert.ok([9, 10].includes(answer.steps.at(-1).line), answer.steps.at(-1).line); // in the loop: its test or its body
-  }
+  // A loop that writes without end: stopped past its time, however much it wrote.
+  const endless = await run("countdown", "3\n", { time: 200 });
+  assert.deepEqual([endless.exitStatus, endless.stopped], [null, { why: "time" }]);
+  assert.match(output(endless), /^(0\n)+0?$/);
+  assert.ok([9, 10].includes(endless.steps.at(-1).line), endless.steps.at(-1).line); // in the loop: its test or its body
   // The stack: the engine's own, by a recursion of small calls; the
   // program's, by calls that each hold an array of 400,000 bytes (8 MiB
   // hold 20 of them, besides main).
@@ -243,7 +236,6 @@ test("a run stopped, with what it did till then: a loop that never ends, a stack
   assert.equal("stopped" in (await run("average", "10 4\n")), false);
   // The listing ends too, says how, and exits as the run does.
   const listings = [
-    ["countdown", "3\n", 153, /^countdown: \d+ steps \(\d+ more left out\), then was stopped, having written 1048576 bytes or 100000 times\n/],
     ["arrays", "30\n", 139, /^arrays: \d+ steps, then ran out of stack, 21 calls deep: has the recursion a base case\?\n/],
     ["average", "10 0\n", 136, /^average: \d+ steps, then was stopped by the engine \(.*divide by zero\): it divided an integer by zero\n/],
   ];
@@ -252,6 +244,70 @@ test("a run stopped, with what it did till then: a loop that never ends, a stack
     assert.deepEqual([listed.status, listed.stderr], [status, ""]);
     assert.match(listed.stdout, first);
   }
+});
+
+// A run that writes 120,000 lines, 729 KB, each flushed: it runs to its end,
+// and what it wrote is kept as a terminal's scrollback keeps it. Its screen,
+// told while it goes and at its end, shows its first lines and its last,
+// and where it left lines out says how many; a run on more input, from
+// the start, counts the events before the new ones as the run before it
+// did, so that the screen shows only what is new.
+test("a run that writes much: to its end, its first lines and its last kept, those left out counted; told while it goes; run again, only the new shown", { skip }, async () => {
+  const module = await WebAssembly.compile(readFileSync(LESSONS_MODULE));
+  const table = JSON.parse(readFileSync(LESSONS_MODULE.replace(/\.wasm$/, ".trace.json"), "utf8"));
+  const { transcript, UNSEEN } = await import("../common/transcript.mjs");
+  const count = 120000;
+  let pieces = new Pieces();
+  const type = (text) => {
+    const bytes = new TextEncoder().encode(text);
+    pieces = pieces.added(bytes, [bytes.length], text);
+  };
+  const told = [];
+  const run = () => runOnce(module, pieces, { name: "lines", trace: table.programs.lines, endAt: null, progress: (part) => told.push({ ...part, exitStatus: null }) });
+  // The lines a screen shows, each a number, where "left" says how many
+  // were left out: 1 to `to`, in order, none twice, none missing.
+  const numbered = (parts, from, to) => {
+    let next = from;
+    for (const [text, kind] of parts) {
+      if (kind === "typed") continue;
+      if (kind === "left") {
+        const [, left] = text.match(/^\(… tu pominięto ([\d\u00a0]+) wiersz(?:y|e)? …\)\n$/);
+        next += Number(left.replaceAll("\u00a0", ""));
+        continue;
+      }
+      for (const line of text.split("\n").slice(0, -1)) assert.equal(line, String(next++));
+    }
+    assert.equal(next, to + 1);
+  };
+  type(`${count}\n`);
+  const first = await run();
+  assert.equal(first.exitStatus, null); // it waits for more
+  // Kept: the first lines and the last, with what was left out between.
+  assert.ok(first.gap.count > 0 && first.gap.out > 100000, JSON.stringify(first.gap));
+  assert.ok(first.events.length < 1000, first.events.length);
+  const whole = transcript(first, pieces);
+  numbered(whole.parts, 1, count);
+  assert.deepEqual(whole.parts.filter(([, kind]) => kind === "left").length, 1);
+  // As told while it went, each part's new text after the last: the same lines.
+  let seen = UNSEEN;
+  const shown = [];
+  for (const part of [...told, first]) {
+    const next = transcript(part, pieces, { seen });
+    shown.push(...next.parts);
+    seen = next.seen;
+  }
+  assert.ok(told.length > 0);
+  numbered(shown, 1, count);
+  // Run again on one more line: the screen shows only it and what it wrote.
+  type("3\n");
+  const second = await run();
+  assert.deepEqual(transcript(second, pieces, { seen }).parts, [["3\n", "typed"], ["1\n2\n3\n", ""]]);
+  // The last step is where it waits; the first steps' screens hold their lines.
+  assert.equal(second.steps.at(-1).line, 7);
+  const early = transcript(second, pieces, { step: second.steps[40] }).parts;
+  const lines = early.filter(([, kind]) => kind === "").map(([text]) => text).join("").split("\n").length - 1;
+  assert.ok(lines >= 10, lines);
+  numbered(early, 1, lines);
 });
 
 // (The page's build is in the sources' tree, which a copy of web/ alone,

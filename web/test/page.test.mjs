@@ -889,6 +889,7 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
           "exam – Zadanie jak na maturze: czyta liczby z pliku liczby.txt, a odpowiedzi zapisuje w pliku wyniki.txt.",
           "factorial – Silnia: liczy n! funkcją, która wywołuje samą siebie.",
           "grade – Zaliczenie: sprawdza liczbę punktów; gdy jest spoza zakresu od 0 do 100, kończy się kodem 3.",
+          "lines – Wiersze: dla każdej wczytanej liczby n wypisuje liczby od 1 do n, każdą w osobnym wierszu.",
           "multiply – Tabliczka mnożenia: wypełnia tablicę dwuwymiarową iloczynami i ją wypisuje.",
           "parse – Zamiana tekstu na liczbę: std::stoi przerywa program, gdy tekst nie zaczyna się od liczby.",
           "point – Punkt: wczytuje nazwę i współrzędne punktu, a potem przesuwa go w prawo.",
@@ -1021,6 +1022,24 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       await enter("abc");
       await until("the program's state", state, "stopped");
       assert.match(await browser.evaluate(statusText), /^Program wywołał funkcję abort\(\), więc został przerwany\. .*std::stoi/);
+    });
+
+    test("a program that writes 120,000 lines runs to its end: all of them on the screen, in order, those it left out counted; its last in the step's screen", { skip: !lessons }, async () => {
+      await openLesson("lines");
+      await enter("120000");
+      await until("the last line", () => document.getElementById("screen").textContent.endsWith("\n119999\n120000\n"), true);
+      const parts = await browser.evaluate(() => Array.from(document.getElementById("screen").children, (span) => [span.className, span.textContent]));
+      let next = 1;
+      for (const [kind, text] of parts) {
+        if (kind === "typed") continue;
+        const left = kind === "left" && text.match(/^\(… tu pominięto ([\d\u00a0]+) wiersz/);
+        if (left) next += Number(left[1].replaceAll("\u00a0", ""));
+        else for (const line of text.split("\n").slice(0, -1)) assert.equal(line, String(next++));
+      }
+      assert.equal(next, 120001);
+      assert.equal(await browser.evaluate(state), "waiting");
+      await clickStep("#step-last");
+      assert.match(await browser.evaluate(() => document.getElementById("step-screen").textContent), /\n119999\n120000\n$/);
     });
 
     test("the error stream on the screen, in order with the output, red and said as such; in the step's screen too", { skip: !lessons }, async () => {

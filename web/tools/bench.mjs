@@ -1,6 +1,6 @@
 // Measures the web page in headless Chromium beside the native program:
 //
-//   node web/tools/bench.mjs [--busy] <page.html> <native sidekind> [answers]
+//   node web/tools/bench.mjs [--busy] [--lessons=<lessons.html>] <page.html> <native sidekind> [answers]
 //
 // - the page's size, as it is and gzipped;
 // - the page's load, from navigation to the first prompt on the screen;
@@ -11,8 +11,10 @@
 //   a 20 ms timer in the page) while 5,000 pasted lines go to a program,
 //   while 20 lines are typed as fast as keys can go, while 20,000 pasted
 //   lines go to a program that goes on waiting, and for an Enter after them,
-//   in Chromium, Firefox and WebKit; with --busy, with another process
-//   keeping a processor core busy meanwhile;
+//   in Chromium, Firefox and WebKit, and, with --lessons (the page of
+//   tests/lessons), while its program `lines` writes 100,000 lines and
+//   1,000,000, each flushed (a write each), to its end; with --busy, with
+//   another process keeping a processor core busy meanwhile;
 // - Lighthouse's mobile audit of the page served from 127.0.0.1, as a plain
 //   static server serves it and gzipped.
 // Each figure that has a bound is printed with it, and marked "OVER" where
@@ -26,9 +28,11 @@ import { gzipSync } from "node:zlib";
 import lighthouse from "lighthouse";
 import { engines, launch } from "./browsers.mjs";
 
-const [pagePath, nativePath, count = "20"] = process.argv.slice(2).filter((arg) => arg !== "--busy");
+const options = process.argv.slice(2).filter((arg) => arg.startsWith("--"));
+const [pagePath, nativePath, count = "20"] = process.argv.slice(2).filter((arg) => !arg.startsWith("--"));
+const lessonsPath = options.find((arg) => arg.startsWith("--lessons="))?.slice("--lessons=".length);
 if (!pagePath || !nativePath) {
-  process.stderr.write("usage: node web/tools/bench.mjs [--busy] <page.html> <native sidekind> [answers]\n");
+  process.stderr.write("usage: node web/tools/bench.mjs [--busy] [--lessons=<lessons.html>] <page.html> <native sidekind> [answers]\n");
   process.exit(2);
 }
 const answers = Number(count);
@@ -106,9 +110,9 @@ async function freezes(engine) {
     });
   }
   // The program opened afresh, waiting for its number.
-  async function open(program) {
+  async function open(program, page = pagePath) {
     await tab.open("about:blank");
-    await tab.open(`${pathToFileURL(resolve(pagePath)).href}#${program}`);
+    await tab.open(`${pathToFileURL(resolve(page)).href}#${program}`);
     await until('document.getElementById("program").dataset.state === "waiting"');
   }
   async function copy(text) {
@@ -118,7 +122,14 @@ async function freezes(engine) {
   const ended = 'document.getElementById("program").dataset.state === "ended"';
   const shown = (length) => `document.getElementById("screen").textContent.length >= ${length}`;
   const heading = "Sprawdzamy czy liczba jest parzysta\n".length;
-  const found = { paste: [], typing: [], longPaste: [], enterAfter: [] };
+  const found = { paste: [], typing: [], longPaste: [], enterAfter: [], writes: [], moreWrites: [] };
+  // Lines written, a write each, till the screen shows the last.
+  for (const [key, lines] of lessonsPath ? [["writes", 100000], ["moreWrites", 1000000]] : []) {
+    await open("lines", lessonsPath);
+    await tab.evaluate(() => document.getElementById("input").focus() ?? true);
+    await tab.keys(String(lines));
+    found[key].push(await ticking(() => tab.press("Enter"), `document.getElementById("screen").textContent.endsWith("\\n${lines}\\n")`));
+  }
   for (let i = 0; i < 5; i++) {
     // 4,999 empty lines, then 7.
     await open("evenum");
@@ -180,7 +191,10 @@ for (const [engine, found] of Object.entries(freezesIn)) {
     ["20 lines typed", "typing"],
     ["20,000 lines pasted", "longPaste"],
     ["an Enter after them", "enterAfter"],
+    ["100,000 writes", "writes"],
+    ["1,000,000 writes", "moreWrites"],
   ]) {
+    if (found[key].length === 0) continue;
     const worst = Math.max(...found[key]);
     console.log(`longest freeze in ${engine}${busy ? " beside a busy process" : ""}, ${what}: ${ms(worst)} ` +
       `(the worst of ${found[key].length}; ${bound(worst, 100, " ms")})`);

@@ -24,8 +24,8 @@
 // most 1 MiB (FILE_LIMIT in web/common/folder.mjs).
 //
 // A run stops, as on the web page, once it has gone on for LIMITS.time
-// (10 s, the time it waits for input left out), written LIMITS.output bytes
-// (1 MiB) or written LIMITS.writes times (100,000), and where its stack
+// (10 s, the time it waits for input left out), however much it has
+// written, and where its stack
 // runs out or the engine stops it (a division by zero, say). It then says
 // so in one line on standard error (in the listing, on its first line) and
 // exits with the status a shell reports for a native program that the same
@@ -146,7 +146,6 @@ const TRAPS = {
 const STOPPED = {
   abort: () => "called abort() (as a library function does where it would throw: the programs have no exceptions), and was ended",
   time: () => `was stopped after ${LIMITS.time / 1000} s of its own time: does a loop never end?`,
-  output: () => `was stopped, having written ${LIMITS.output} bytes or ${LIMITS.writes} times`,
   stack: ({ depth, own }) =>
     own === false
       ? `ran out of the engine's stack before its own${depth ? `, ${depth} calls deep` : ""}: natively it would go on`
@@ -199,19 +198,21 @@ if (isMainThread) {
   process.exit(status);
 } else {
   const program = traceOf(JSON.parse(readFileSync(path.replace(/(\.wasm)?$/, ".trace.json"), "utf8")), name);
+  // (Each a list of copies, joined once the run has ended.)
   const input = [];
   const output = [];
   const errors = [];
+  let errorBytes = 0;
   const record = recordTraceSteps(program, {
     read(max) {
       const bytes = read(max);
       if (wait && bytes.length === 0) throw new NeedInput();
-      input.push(...bytes);
+      input.push(bytes.slice());
       return bytes;
     },
-    write: (bytes) => output.push(...bytes),
-    error: (bytes) => errors.push(...bytes),
-  }, () => ({ errors: errors.length }));
+    write: (bytes) => output.push(bytes),
+    error: (bytes) => (errors.push(bytes), (errorBytes += bytes.length)),
+  }, () => ({ errors: errorBytes }));
   const made = await instance();
   const folder = folderOf(filesAt);
   const before = new Map(folder.files);
@@ -224,7 +225,7 @@ if (isMainThread) {
     if (!stopped && !(e instanceof NeedInput)) throw e;
   }
   writtenBack(folder, filesAt, before);
-  write(new TextEncoder().encode(listSteps(program, record, input, output, errors, status, stopped)));
+  write(new TextEncoder().encode(listSteps(program, record, ...[input, output, errors].map((parts) => Buffer.concat(parts)), status, stopped)));
   process.exit(stopped ? statusOf(stopped) : 0);
 }
 
