@@ -2,7 +2,7 @@
 // the web page runs them: in its worker (runner.mjs), or, for a short run
 // after a pause in typing, on the page itself, where the answer then shows
 // without waiting for the page's next frame.
-import { Aborted, NeedInput, instantiate, runProgram } from "./wasi.mjs";
+import { Aborted, NeedInput, NullAccess, instantiate, runProgram } from "./wasi.mjs";
 import { Folder } from "./folder.mjs";
 import { fromBase64 } from "./share.mjs";
 import { MAX_STEPS } from "./steps.mjs";
@@ -149,6 +149,7 @@ export function limited(callbacks, limits = LIMITS, tick = null) {
 export function stoppedBy(e, instance, depth) {
   if (e instanceof Stop) return { why: e.why };
   if (e instanceof Aborted) return { why: "abort" };
+  if (e instanceof NullAccess) return { why: "null", address: e.address };
   const trap = e instanceof WebAssembly.RuntimeError;
   if (trap && instance.exports._trace_stack_pointer?.() < 0) return { why: "stack", depth: depth(), own: true };
   if (e instanceof RangeError || e?.name === "InternalError") return { why: "stack", depth: depth(), own: false };
@@ -169,7 +170,8 @@ export function stoppedBy(e, instance, depth) {
 // or in part; and its steps, each with the count of events and of pieces
 // begun before it, the count left out, and the most kept; the lines it
 // reached; and, for a run that neither ended nor waits, `stopped`: why
-// ("time", past its time; "abort": it called abort();
+// ("time", past its time; "abort": it called abort(); "null": it reached
+// memory through a null pointer, at `address`;
 // "stack": a stack ran out, `depth` calls deep, the program's own 8 MiB
 // (`own`) or, before them, the engine's; "trap": the engine stopped it,
 // `trap` saying why, in the engine's words); and `files`, where it wrote

@@ -17,7 +17,7 @@ const TRAPS = {
 const AGAIN = "Aby zacząć jeszcze raz, naciśnij „Uruchom od nowa”.";
 
 // (`line`: the line of the last step it made, where there is one.)
-export function stoppedWords({ why, depth, trap, line, own }) {
+export function stoppedWords({ why, depth, trap, line, own, address }) {
   const deep = depth ? `: głębokość zagnieżdżenia wywołań wynosiła ${polishNumber(depth)}` : "";
   const said = {
     stop: line ? `Program zatrzymano w wierszu ${line}.` : "Program zatrzymano.",
@@ -31,6 +31,9 @@ export function stoppedWords({ why, depth, trap, line, own }) {
         ? `Przeglądarce zabrakło jej własnego stosu, więc strona zatrzymała program${deep}, a stos programu (${sizeWords(STACK)}) jeszcze się nie skończył. ` +
           "Jeśli rekurencja ma warunek zakończenia, w konsoli albo w innej przeglądarce program mógłby działać dalej; jeśli go nie ma, nie skończy się nigdy."
         : `Programowi zabrakło pamięci na stosie (ma on ${sizeWords(STACK)}), więc strona go zatrzymała${deep}. Czy rekurencja ma warunek zakończenia?`,
+    null:
+      `Program sięgnął do pamięci przez pusty wskaźnik (nullptr): pod adresem ${address} nie ma żadnej zmiennej, ` +
+      "więc program został zatrzymany, tak jak zatrzymałby go system operacyjny (naruszenie ochrony pamięci).",
     trap: `Program wykonał niedozwoloną operację, więc został zatrzymany: ${TRAPS[trapKind(trap)] ?? trap}.`,
   }[why];
   return `${said} ${AGAIN}`;

@@ -17,11 +17,11 @@ export const trapKind = (message) => KINDS.find(([words]) => words.test(message)
 // A stopped run's status (runs.mjs's `stopped`), as natively: SIGFPE (136)
 // for a division by zero or one whose result does not fit, SIGSEGV (139)
 // for the stack run out or memory or a function reached through a bad
-// pointer, SIGABRT (134) for abort(), which a library function that would
+// pointer or a null one, SIGABRT (134) for abort(), which a library function that would
 // throw calls here; past the run's time, as a shell's `ulimit -t` ends a
 // native program, SIGXCPU (152). A trap of no known kind is a crash, 139.
 const STATUSES = { division: 136, overflow: 136, memory: 139, call: 139, unreachable: 134 };
 export function statusOf({ why, trap }) {
   if (why === "trap") return STATUSES[trapKind(trap)] ?? 139;
-  return { abort: 134, stack: 139, time: 152, stop: 130 }[why];
+  return { abort: 134, stack: 139, null: 139, time: 152, stop: 130 }[why];
 }

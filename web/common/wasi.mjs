@@ -186,7 +186,19 @@ const trace = {
   abort() {
     throw new Aborted();
   },
+  // It reached memory through a null pointer, at `address` (runtime.cpp).
+  null(address) {
+    throw new NullAccess(address >>> 0);
+  },
 };
+
+// What a run that reached memory through a null pointer throws.
+export class NullAccess extends Error {
+  constructor(address) {
+    super(`the program reached memory through a null pointer, at ${address}`);
+    this.address = address;
+  }
+}
 
 // What a run that called abort() throws.
 export class Aborted extends Error {

@@ -15,6 +15,7 @@ import { counted, listed, plural, polishNumber } from "../common/number-words.mj
 import { lastLines, lineBlocks, transcript } from "../common/transcript.mjs";
 import { decodeParts, written } from "../common/output-text.mjs";
 import { LIMITS, limited, runOnce, stoppedBy } from "../common/runs.mjs";
+import { NullAccess } from "../common/wasi.mjs";
 import { SAID_OUTPUT, stepWords } from "../common/step-words.mjs";
 import { laidOut, stepState } from "../common/call-stack.mjs";
 import { addReached, reachedWords } from "../common/reached.mjs";
@@ -424,6 +425,7 @@ test("a run's limit: past its time (the time it waits for input left out), howev
     [trap, pointer(0), { why: "trap", trap: "unreachable" }],
     [trap, pointer(5000), { why: "trap", trap: "unreachable" }],
     [trap, { exports: {} }, { why: "trap", trap: "unreachable" }], // a module without the pointer's export
+    [new NullAccess(4), null, { why: "null", address: 4 }],
     [new Error("the runtime's own"), null, null],
     [undefined, null, null],
   ];
@@ -463,6 +465,7 @@ test("a run stopped: the dialogue stopped, its last answer kept, the text typed 
     [{ why: "time" }, /^Program działał ponad 10 sekund bez przerwy, więc strona go zatrzymała\. Czy któraś pętla nie ma końca\?/],
     [{ why: "stack", depth: 12556, own: true }, /^Programowi zabrakło pamięci na stosie \(ma on 8 MiB\), więc strona go zatrzymała: głębokość zagnieżdżenia wywołań wynosiła 12\u00a0556\. Czy rekurencja ma warunek zakończenia\?/],
     [{ why: "stack", depth: 6336, own: false }, /^Przeglądarce zabrakło jej własnego stosu, więc strona zatrzymała program: głębokość zagnieżdżenia wywołań wynosiła 6336, a stos programu \(8 MiB\) jeszcze się nie skończył\. Jeśli rekurencja ma warunek zakończenia, w konsoli albo w innej przeglądarce program mógłby działać dalej/],
+    [{ why: "null", address: 8 }, /^Program sięgnął do pamięci przez pusty wskaźnik \(nullptr\): pod adresem 8 nie ma żadnej zmiennej, więc program został zatrzymany, tak jak zatrzymałby go system operacyjny \(naruszenie ochrony pamięci\)\. Aby/],
     [{ why: "stack", depth: 7919 }, /: głębokość zagnieżdżenia wywołań wynosiła 7919\. /], // four digits: not grouped
     [{ why: "stack" }, /stosie \(ma on 8 MiB\), więc strona go zatrzymała\. Czy rekurencja/], // how deep, not known
     [{ why: "trap", trap: "divide by zero" }, /został zatrzymany: dzielenie liczby całkowitej przez zero\./], // Chromium's words

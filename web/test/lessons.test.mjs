@@ -58,6 +58,9 @@ const runs = [
   // abort() ends the program (SIGABRT, 134); here it calls abort() itself.
   ["parse", "21\n", 0],
   ["parse", "abc\n", 134],
+  // A write through a null pointer: natively a segmentation fault (139).
+  ["search", "15\n", 0],
+  ["search", "7\n", 139],
 ];
 for (const [program, input, status] of runs) {
   test(`${program} ${JSON.stringify(input)}: as natively, exit status ${status}`, { skip: skip || (!LESSONS_NATIVE && "needs LESSONS_NATIVE") }, () => {
@@ -103,6 +106,7 @@ test("a run stopped: one line on the error stream saying why, and the status a n
   for (const [program, input, status, said] of [
     ["average", "10 0\n", 136, "was stopped by the engine (divide by zero): it divided an integer by zero"],
     ["arrays", "30\n", 139, "ran out of stack: has the recursion a base case?"],
+    ["search", "7\n", 139, "reached memory through a null pointer (address 0), and was ended, as natively (a segmentation fault)"],
     ["parse", "abc\n", 134, "called abort() (as a library function does where it would throw: the programs have no exceptions), and was ended"],
   ]) {
     const wasm = spawnSync(process.execPath, [run, LESSONS_MODULE, program], { input, encoding: "utf8" });

@@ -893,6 +893,7 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
           "multiply – Tabliczka mnożenia: wypełnia tablicę dwuwymiarową iloczynami i ją wypisuje.",
           "parse – Zamiana tekstu na liczbę: std::stoi przerywa program, gdy tekst nie zaczyna się od liczby.",
           "point – Punkt: wczytuje nazwę i współrzędne punktu, a potem przesuwa go w prawo.",
+          "search – Szukanie: zwraca wskaźnik do szukanej liczby, a gdy jej nie ma, wskaźnik pusty, którego program nie sprawdza.",
           "spin – Czekanie: dla liczby ujemnej czeka bez końca, aż zmieni się zmienna, której nic nie zmienia.",
           "sumloop – Suma trzech liczb: wczytuje je do tablicy i dodaje w pętli.",
           "sumrec – Suma od 1 do n: liczy ją funkcją, która wywołuje samą siebie n razy.",
@@ -1022,6 +1023,11 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       await enter("abc");
       await until("the program's state", state, "stopped");
       assert.match(await browser.evaluate(statusText), /^Program wywołał funkcję abort\(\), więc został przerwany\. .*std::stoi/);
+      await openLesson("search");
+      await enter("7");
+      await until("the program's state", state, "stopped");
+      assert.match(await browser.evaluate(statusText), /^Program sięgnął do pamięci przez pusty wskaźnik \(nullptr\): pod adresem 0 nie ma żadnej zmiennej, więc program został zatrzymany/);
+      await until("the step it stopped at", () => /^Krok \d+ z \d+: wiersz 18\b/.test(document.getElementById("step-text").textContent), true);
     });
 
     test("a program that writes 120,000 lines runs to its end: all of them on the screen, in order, those it left out counted; its last in the step's screen", { skip: !lessons }, async () => {

@@ -145,6 +145,7 @@ const TRAPS = {
 };
 const STOPPED = {
   abort: () => "called abort() (as a library function does where it would throw: the programs have no exceptions), and was ended",
+  null: ({ address }) => `reached memory through a null pointer (address ${address}), and was ended, as natively (a segmentation fault)`,
   time: () => `was stopped after ${LIMITS.time / 1000} s of its own time: does a loop never end?`,
   stack: ({ depth, own }) =>
     own === false

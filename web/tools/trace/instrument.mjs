@@ -30,12 +30,18 @@ export const HOOKS = {
   i64: "_trace_leave_i64",
   f32: "_trace_leave_f32",
   f64: "_trace_leave_f64",
+  checked: "_trace_checked", // (address, offset) → address, or a null pointer's memory reached
 };
 
-// What goes first where several are put at one place.
-const ORDER = { locals: 0, save: 1, guard: 2, enter: 3, place: 4, step: 5, leave: 6 };
+// The loads (0x28–0x35) and stores (0x36–0x3e), each store with the type
+// of the value it stores.
+const LOADS = [0x28, 0x35];
+const STORED = { 0x36: "i32", 0x37: "i64", 0x38: "f32", 0x39: "f64", 0x3a: "i32", 0x3b: "i32", 0x3c: "i64", 0x3d: "i64", 0x3e: "i64" };
 
-const OP = { globalSet: 0x24, localSet: 0x21, block: 0x02, loop: 0x03, else: 0x05, end: 0x0b, return: 0x0f, call: 0x10, i32const: 0x41, localGet: 0x20, globalGet: 0x23 };
+// What goes first where several are put at one place.
+const ORDER = { locals: 0, save: 1, guard: 2, enter: 3, place: 4, step: 5, leave: 6, check: 7 };
+
+const OP = { globalSet: 0x24, localSet: 0x21, block: 0x02, loop: 0x03, else: 0x05, end: 0x0b, return: 0x0f, call: 0x10, i32const: 0x41, localGet: 0x20, globalGet: 0x23, };
 
 // `bytes`: the module; `programOf(path)`: the program a source file is
 // the source of ("sidekind" for "sidekind/main.cpp"), or null for any other
@@ -70,6 +76,11 @@ export function instrument(bytes, programOf) {
     }),
   );
   const bodyAt = new Map(code.bodies.map((body) => [body.start, body]));
+  // The stack pointer: the global the runtime's function that reads it reads.
+  const pointerReader = code.bodies.find((body) => body.index === code.exports.get("_trace_stack_pointer")?.index);
+  const pointerRead = pointerReader && [...instructions(bytes, pointerReader, code.codeStart)].find((op) => op.op === OP.globalGet);
+  if (!pointerRead) throw new FormatError("the module's runtime has no function that reads the stack pointer");
+  const stackPointer = new Reader(bytes, "the code section", code.codeStart + pointerRead.at + 1).uleb("a global's index", 32);
 
   // The functions and sites of all the programs, by id (their index).
   const functions = [];
@@ -186,13 +197,13 @@ export function instrument(bytes, programOf) {
       // where it returns.
       const global = (op) => new Reader(bytes, "the code section", code.codeStart + op.at + 1).uleb("a global's index", 32);
       const [first] = ops;
-      const stackPointer = first?.op === OP.globalGet ? global(first) : null;
-      const leaf = base[0] === OP.localGet && stackPointer !== null && !ops.some((op) => op.op === OP.globalSet && global(op) === stackPointer);
+      const leaf = base[0] === OP.localGet && first?.op === OP.globalGet && global(first) === stackPointer && !ops.some((op) => op.op === OP.globalSet && global(op) === stackPointer);
+      // Locals of the trace's own, after the function's: each a new one's index.
+      const added = [];
+      const local = (type) => body.type.params.length + body.locals.reduce((sum, [count]) => sum + count, 0) + added.push(type) - 1;
       let restore = new Uint8Array(0);
       if (leaf) {
-        const saved = body.type.params.length + body.locals.reduce((sum, [count]) => sum + count, 0);
-        const locals = [...body.locals, [1, "i32"]];
-        insertions.push({ at: body.start, skip: body.code - body.start, code: concat([uleb(locals.length), ...locals.map(([count, type]) => concat([uleb(count), Uint8Array.of(VALUE_CODES[type])]))]), order: ORDER.locals });
+        const saved = local("i32");
         insertions.push({ at: body.code, code: concat([Uint8Array.of(OP.globalGet), uleb(stackPointer), Uint8Array.of(OP.localSet), uleb(saved)]), order: ORDER.save });
         insertions.push({ at: entryRow.address, code: concat([base, Uint8Array.of(OP.globalSet), uleb(stackPointer)]), order: ORDER.guard });
         restore = concat([Uint8Array.of(OP.localGet), uleb(saved), Uint8Array.of(OP.globalSet), uleb(stackPointer)]);
@@ -202,6 +213,11 @@ export function instrument(bytes, programOf) {
       const leave = concat([restore, Uint8Array.of(OP.i32const), sleb(id), Uint8Array.of(OP.call), uleb(result.length ? hooks[result[0]] : hooks.leave)]);
       if (result.length && hooks[result[0]] === undefined) throw new FormatError(`${name} returns a ${result[0]}, which the trace cannot hand on`);
       for (const op of ops) if (op.op === OP.return || op.end === body.end) insertions.push({ at: op.at, code: leave, order: ORDER.leave });
+      nullChecks(ops, local, entryRow.address).forEach((insertion) => insertions.push(insertion));
+      if (added.length > 0) {
+        const locals = [...body.locals, ...added.map((type) => [1, type])];
+        insertions.push({ at: body.start, skip: body.code - body.start, code: concat([uleb(locals.length), ...locals.map(([count, type]) => concat([uleb(count), Uint8Array.of(VALUE_CODES[type])]))]), order: ORDER.locals });
+      }
 
       // Its variables, each with the sites where it is in scope, its
       // block's: the first and the last (a function's sites are in the
@@ -229,6 +245,32 @@ export function instrument(bytes, programOf) {
       );
     };
     functionsIn(unit.root);
+  }
+
+  // Before each load and store of a function past its prologue, the
+  // address it reaches checked by the runtime (the one on the stack, and
+  // the instruction's offset, which holds a program-wide variable's
+  // address, read from 0), which ends the run where a null pointer reaches
+  // it. (A store's value is set aside in a local meanwhile: the address is
+  // below it. The runtime's call is short, and keeps the function small:
+  // WebKit runs a large function longer in its interpreter, whose frames
+  // are larger, and a recursion then goes less deep.)
+  function nullChecks(ops, local, from) {
+    const offsetOf = (op) => {
+      const r = new Reader(bytes, "the code section", code.codeStart + op.at + 1);
+      if (r.uleb("an alignment", 32) & 0x40) r.uleb("a memory's index", 32);
+      return r.uleb("an offset", 64);
+    };
+    const values = {};
+    const get = (index) => concat([Uint8Array.of(OP.localGet), uleb(index)]);
+    return ops
+      .filter((op) => op.op >= LOADS[0] && op.op <= 0x3e && op.at >= from)
+      .map((op) => {
+        const check = concat([Uint8Array.of(OP.i32const), sleb(offsetOf(op)), Uint8Array.of(OP.call), uleb(hooks.checked)]);
+        if (op.op <= LOADS[1]) return { at: op.at, code: check, order: ORDER.check };
+        const value = (values[STORED[op.op]] ??= local(STORED[op.op]));
+        return { at: op.at, code: concat([Uint8Array.of(OP.localSet), uleb(value), check, get(value)]), order: ORDER.check };
+      });
   }
 
   insertions.sort((x, y) => x.at - y.at || x.order - y.order);

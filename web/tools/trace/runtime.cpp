@@ -25,6 +25,7 @@ IMPORT("leave_i64") void trace_leave_i64(int function, std::size_t unread, std::
 IMPORT("leave_f32") void trace_leave_f32(int function, std::size_t unread, float value);
 IMPORT("leave_f64") void trace_leave_f64(int function, std::size_t unread, double value);
 IMPORT("abort") [[noreturn]] void trace_abort();
+IMPORT("null") [[noreturn]] void trace_null(std::uintptr_t address);
 
 // abort(), which ends the program (and which a library function calls
 // where it would throw, as the programs have no exceptions): the module is
@@ -33,6 +34,23 @@ IMPORT("abort") [[noreturn]] void trace_abort();
 [[noreturn]] void __wrap_abort()
 {
     trace_abort();
+}
+
+// The first bytes of memory, where natively nothing is mapped (Linux's
+// vm.mmap_min_addr), so that a program reaching them through a null
+// pointer crashes. Here the memory is there, and the code put into a
+// program's functions asks here, before each address it reads or writes
+// (`address` and the instruction's `offset`), whether it is one of them
+// and below the stack pointer (where no frame is): then the page is told,
+// and the run ends.
+constexpr std::uintptr_t NULL_PAGE = 65536;
+
+EXPORT("_trace_checked") std::uintptr_t checked(std::uintptr_t address, std::uintptr_t offset)
+{
+    std::uintptr_t reached = address + offset;
+    if (reached < NULL_PAGE && reached < reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)))
+        trace_null(reached);
+    return address;
 }
 
 static std::size_t unread()
