@@ -8,6 +8,7 @@ import { fromBase64 } from "./share.mjs";
 import { MAX_STEPS } from "./steps.mjs";
 import { RunLog } from "./run-log.mjs";
 import { recordTraceSteps } from "./trace-steps.mjs";
+import { thrownOf } from "./traps.mjs";
 
 // What was typed to a program: pieces, each a line or a text ended with
 // Ctrl+D, kept one after another in one buffer with where each ends, and,
@@ -141,14 +142,15 @@ export function limited(callbacks, limits = LIMITS, tick = null) {
 }
 
 // Why a run of `instance` that threw `e` was stopped, as runOnce's
-// `stopped` (`depth()`: how many calls deep it was), or null where `e` is
+// `stopped` (`depth()`: how many calls deep it was; `errors()`: the end of
+// what it wrote to its error stream, as text), or null where `e` is
 // not the run's stop but an error of the runtime's own, or NeedInput.
 // The stack ran out: the engine's own (a RangeError; in Firefox, an
 // InternalError), or the program's, which lies before its data, so that
 // its pointer has gone below 0.
-export function stoppedBy(e, instance, depth) {
+export function stoppedBy(e, instance, depth, errors = () => "") {
   if (e instanceof Stop) return { why: e.why };
-  if (e instanceof Aborted) return { why: "abort" };
+  if (e instanceof Aborted) return { why: "abort", ...thrownOf(errors()) };
   if (e instanceof NullAccess) return { why: "null", address: e.address };
   const trap = e instanceof WebAssembly.RuntimeError;
   if (trap && instance.exports._trace_stack_pointer?.() < 0) return { why: "stack", depth: depth(), own: true };
@@ -170,7 +172,8 @@ export function stoppedBy(e, instance, depth) {
 // or in part; and its steps, each with the count of events and of pieces
 // begun before it, the count left out, and the most kept; the lines it
 // reached; and, for a run that neither ended nor waits, `stopped`: why
-// ("time", past its time; "abort": it called abort(); "null": it reached
+// ("time", past its time; "abort": it called abort(), with `thrown` and
+// `message` where libc++ says what it would have thrown; "null": it reached
 // memory through a null pointer, at `address`;
 // "stack": a stack ran out, `depth` calls deep, the program's own 8 MiB
 // (`own`) or, before them, the engine's; "trap": the engine stopped it,
@@ -210,12 +213,18 @@ export async function runOnce(module, pieces, { name, trace, endAt, files = file
   try {
     exitStatus = await runProgram(module, name, limited(record.callbacks, limits, tick), instance, folder);
   } catch (e) {
-    stopped = stoppedBy(e, instance, record.depth);
+    stopped = stoppedBy(e, instance, record.depth, () => lastError(log.events));
     if (!stopped && !(e instanceof NeedInput)) throw e;
   }
   const { steps, skipped, reached } = record;
   const written = [...folder.files].filter(([file, bytes]) => files.get(file) !== bytes);
   return { ...log.answer, exitStatus, read: begun(), steps, skipped, kept: MAX_STEPS, reached: [...reached], ...(written.length > 0 && { files: written }), ...(stopped && { stopped }) };
+}
+
+// The end of what a run wrote to its error stream, as text.
+function lastError(events) {
+  const last = events.findLast((event) => event.err);
+  return last ? new TextDecoder().decode(last.out.subarray(-1024)) : "";
 }
 
 // The files a program's entry gives it (`files`: by name, in base64; the

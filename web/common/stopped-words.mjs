@@ -14,17 +14,30 @@ const TRAPS = {
   call: "wywołanie funkcji przez błędny wskaźnik",
 };
 
+// A call of abort(): the program's own, or a library function's where it
+// would have thrown `thrown` (libc++'s words for it, traps.mjs), with its
+// `message`, if any.
+function abortWords(thrown, message) {
+  const natively = "W konsoli program też zostałby przerwany, jeśli nic nie przechwytuje tego wyjątku.";
+  if (thrown === "bad_alloc")
+    return `Programowi zabrakło pamięci: operator new nie mógł przydzielić tyle, o ile program poprosił (wyjątek std::bad_alloc), więc program został przerwany. ${natively}`;
+  if (thrown)
+    return `Funkcja biblioteki zgłosiła wyjątek std::${thrown}${message ? ` („${message}”)` : ""}, a na tej stronie programy nie mają obsługi wyjątków, więc program został przerwany. ${natively}`;
+  return (
+    "Program wywołał funkcję abort(), więc został przerwany. Tak kończy program także funkcja biblioteki, która w razie błędu zgłosiłaby wyjątek " +
+    "(na tej stronie programy nie mają obsługi wyjątków): na przykład std::stoi dla tekstu, który nie zaczyna się od liczby, albo vector::at dla indeksu spoza wektora."
+  );
+}
+
 const AGAIN = "Aby zacząć jeszcze raz, naciśnij „Uruchom od nowa”.";
 
 // (`line`: the line of the last step it made, where there is one.)
-export function stoppedWords({ why, depth, trap, line, own, address }) {
+export function stoppedWords({ why, depth, trap, line, own, address, thrown, message }) {
   const deep = depth ? `: głębokość zagnieżdżenia wywołań wynosiła ${polishNumber(depth)}` : "";
   const said = {
     stop: line ? `Program zatrzymano w wierszu ${line}.` : "Program zatrzymano.",
     time: `Program działał ponad ${counted(LIMITS.time / 1000, "sekundę", "sekundy", "sekund")} bez przerwy, więc strona go zatrzymała. Czy któraś pętla nie ma końca?`,
-    abort:
-      "Program wywołał funkcję abort(), więc został przerwany. Tak kończy program także funkcja biblioteki, która w razie błędu zgłosiłaby wyjątek " +
-      "(na tej stronie programy nie mają obsługi wyjątków): na przykład std::stoi dla tekstu, który nie zaczyna się od liczby, albo vector::at dla indeksu spoza wektora.",
+    abort: abortWords(thrown, message),
     // The program's own stack, or, before it, the browser's.
     stack:
       own === false

@@ -11,6 +11,15 @@ const KINDS = [
   [/null|signature|indirect call/i, "call"],
 ];
 
+// What libc++ says, on the error stream, of an exception it would have
+// thrown before it calls abort() (the programs have no exceptions):
+// { thrown: its type, as "bad_alloc", message: its what(), if it says it },
+// from the error stream's last `text`; null where it says none.
+export function thrownOf(text) {
+  const said = /(?:^|\n)(?:libc\+\+abi: )?(\w+) was thrown in -fno-exceptions mode(?: with message "(.*)")?\n?$/.exec(text);
+  return said ? { thrown: said[1], ...(said[2] !== undefined && { message: said[2] }) } : null;
+}
+
 // The kind of an engine's trap message; null for one not known.
 export const trapKind = (message) => KINDS.find(([words]) => words.test(message))?.[1] ?? null;
 

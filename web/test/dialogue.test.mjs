@@ -15,7 +15,8 @@ import { counted, listed, plural, polishNumber } from "../common/number-words.mj
 import { lastLines, lineBlocks, transcript } from "../common/transcript.mjs";
 import { decodeParts, written } from "../common/output-text.mjs";
 import { LIMITS, limited, runOnce, stoppedBy } from "../common/runs.mjs";
-import { NullAccess } from "../common/wasi.mjs";
+import { Aborted, NullAccess } from "../common/wasi.mjs";
+import { thrownOf } from "../common/traps.mjs";
 import { SAID_OUTPUT, stepWords } from "../common/step-words.mjs";
 import { laidOut, stepState } from "../common/call-stack.mjs";
 import { addReached, reachedWords } from "../common/reached.mjs";
@@ -426,6 +427,7 @@ test("a run's limit: past its time (the time it waits for input left out), howev
     [trap, pointer(5000), { why: "trap", trap: "unreachable" }],
     [trap, { exports: {} }, { why: "trap", trap: "unreachable" }], // a module without the pointer's export
     [new NullAccess(4), null, { why: "null", address: 4 }],
+    [new Aborted(), null, { why: "abort" }],
     [new Error("the runtime's own"), null, null],
     [undefined, null, null],
   ];
@@ -465,6 +467,9 @@ test("a run stopped: the dialogue stopped, its last answer kept, the text typed 
     [{ why: "time" }, /^Program działał ponad 10 sekund bez przerwy, więc strona go zatrzymała\. Czy któraś pętla nie ma końca\?/],
     [{ why: "stack", depth: 12556, own: true }, /^Programowi zabrakło pamięci na stosie \(ma on 8 MiB\), więc strona go zatrzymała: głębokość zagnieżdżenia wywołań wynosiła 12\u00a0556\. Czy rekurencja ma warunek zakończenia\?/],
     [{ why: "stack", depth: 6336, own: false }, /^Przeglądarce zabrakło jej własnego stosu, więc strona zatrzymała program: głębokość zagnieżdżenia wywołań wynosiła 6336, a stos programu \(8 MiB\) jeszcze się nie skończył\. Jeśli rekurencja ma warunek zakończenia, w konsoli albo w innej przeglądarce program mógłby działać dalej/],
+    // What libc++ would have thrown, named (traps.mjs reads it from the error stream).
+    [{ why: "abort", thrown: "bad_alloc" }, /^Programowi zabrakło pamięci: operator new nie mógł przydzielić tyle, o ile program poprosił \(wyjątek std::bad_alloc\), więc program został przerwany\. W konsoli/],
+    [{ why: "abort", thrown: "out_of_range", message: "vector" }, /^Funkcja biblioteki zgłosiła wyjątek std::out_of_range \(„vector”\), a na tej stronie programy nie mają obsługi wyjątków, więc program został przerwany\./],
     [{ why: "null", address: 8 }, /^Program sięgnął do pamięci przez pusty wskaźnik \(nullptr\): pod adresem 8 nie ma żadnej zmiennej, więc program został zatrzymany, tak jak zatrzymałby go system operacyjny \(naruszenie ochrony pamięci\)\. Aby/],
     [{ why: "stack", depth: 7919 }, /: głębokość zagnieżdżenia wywołań wynosiła 7919\. /], // four digits: not grouped
     [{ why: "stack" }, /stosie \(ma on 8 MiB\), więc strona go zatrzymała\. Czy rekurencja/], // how deep, not known
@@ -1106,4 +1111,19 @@ test("a run's log: writes merge where no step's count parts them, the first step
   assert.equal(gap.out + kept, 20000 * 100 + "0\n1\n2\n".length);
   assert.equal(events.at(-1).lines + 1, 20004 - Buffer.from(events.at(-1).out).toString().split("\n").length + 2);
   assert.deepEqual([indexOf(log, 3), indexOf(log, gap.at + 1), indexOf(log, log.length)], [3, gap.at, events.length]);
+});
+
+test("what libc++ says it would have thrown, read from the end of the error stream, as it writes it", () => {
+  const rows = [
+    ["libc++abi: bad_alloc was thrown in -fno-exceptions mode\n", { thrown: "bad_alloc" }],
+    ['Wynik: 3\ninvalid_argument was thrown in -fno-exceptions mode with message "stoi: no conversion"\n', { thrown: "invalid_argument", message: "stoi: no conversion" }],
+    ['out_of_range was thrown in -fno-exceptions mode with message "vector"', { thrown: "out_of_range", message: "vector" }],
+    // The program's own words, or libc++'s before more of the program's: none.
+    ["bad_alloc was thrown, said the program\n", null],
+    ["libc++abi: bad_alloc was thrown in -fno-exceptions mode\nbut then\n", null],
+    ["", null],
+  ];
+  for (const [text, thrown] of rows) assert.deepEqual(thrownOf(text), thrown, text);
+  const said = stoppedBy(new Aborted(), null, () => 0, () => rows[1][0]);
+  assert.deepEqual(said, { why: "abort", thrown: "invalid_argument", message: "stoi: no conversion" });
 });

@@ -107,7 +107,7 @@ test("a run stopped: one line on the error stream saying why, and the status a n
     ["average", "10 0\n", 136, "was stopped by the engine (divide by zero): it divided an integer by zero"],
     ["arrays", "30\n", 139, "ran out of stack: has the recursion a base case?"],
     ["search", "7\n", 139, "reached memory through a null pointer (address 0), and was ended, as natively (a segmentation fault)"],
-    ["parse", "abc\n", 134, "called abort() (as a library function does where it would throw: the programs have no exceptions), and was ended"],
+    ["parse", "abc\n", 134, 'would have thrown std::invalid_argument ("stoi: no conversion"), which nothing can catch here (the programs have no exceptions), and was ended'],
   ]) {
     const wasm = spawnSync(process.execPath, [run, LESSONS_MODULE, program], { input, encoding: "utf8" });
     assert.equal(wasm.status, status, program);

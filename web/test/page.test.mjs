@@ -1022,7 +1022,7 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       await openLesson("parse");
       await enter("abc");
       await until("the program's state", state, "stopped");
-      assert.match(await browser.evaluate(statusText), /^Program wywołał funkcję abort\(\), więc został przerwany\. .*std::stoi/);
+      assert.match(await browser.evaluate(statusText), /^Funkcja biblioteki zgłosiła wyjątek std::invalid_argument \(„stoi: no conversion”\), a na tej stronie programy nie mają obsługi wyjątków, więc program został przerwany\./);
       await openLesson("search");
       await enter("7");
       await until("the program's state", state, "stopped");

@@ -59,6 +59,8 @@ const [path, name] = args;
 const STACK_MB = 32;
 // (Whether the error stream is at a line's start: run.mjs's own line begins one.)
 let errorAtLineStart = true;
+// (The end of what the program wrote there, for what libc++ says last.)
+let lastError = "";
 // One line on standard error, and the status.
 // (Written at once, not through process.stderr, which a thread sends on
 // later: its exit would lose it.)
@@ -128,6 +130,7 @@ function write(bytes) {
 
 function writeError(bytes) {
   if (bytes.length > 0) errorAtLineStart = bytes.at(-1) === 0x0a;
+  lastError = (lastError + new TextDecoder().decode(bytes)).slice(-1024);
   try {
     writeSync(2, bytes);
   } catch {
@@ -144,7 +147,12 @@ const TRAPS = {
   call: "it called a function through a bad pointer",
 };
 const STOPPED = {
-  abort: () => "called abort() (as a library function does where it would throw: the programs have no exceptions), and was ended",
+  abort: ({ thrown, message }) =>
+    thrown === "bad_alloc"
+      ? "ran out of memory: new could not allocate what it asked for (std::bad_alloc), and was ended"
+      : thrown
+        ? `would have thrown std::${thrown}${message ? ` ("${message}")` : ""}, which nothing can catch here (the programs have no exceptions), and was ended`
+        : "called abort() (as a library function does where it would throw: the programs have no exceptions), and was ended",
   null: ({ address }) => `reached memory through a null pointer (address ${address}), and was ended, as natively (a segmentation fault)`,
   time: () => `was stopped after ${LIMITS.time / 1000} s of its own time: does a loop never end?`,
   stack: ({ depth, own }) =>
@@ -190,7 +198,7 @@ if (isMainThread) {
   try {
     status = await runProgram(module, name, limited({ read, write, error: writeError }), made, folder);
   } catch (e) {
-    const stopped = stoppedBy(e, made, () => null);
+    const stopped = stoppedBy(e, made, () => null, () => lastError);
     if (!stopped) throw e;
     writtenBack(folder, filesAt, before);
     fail(`${name} ${STOPPED[stopped.why](stopped)}`, statusOf(stopped));
@@ -222,7 +230,7 @@ if (isMainThread) {
   try {
     status = await runProgram(module, name, limited(record.callbacks), made, folder);
   } catch (e) {
-    stopped = stoppedBy(e, made, record.depth);
+    stopped = stoppedBy(e, made, record.depth, () => Buffer.concat(errors).subarray(-1024).toString());
     if (!stopped && !(e instanceof NeedInput)) throw e;
   }
   writtenBack(folder, filesAt, before);
