@@ -18,6 +18,7 @@ import { syntaxHighlighting } from "@codemirror/language";
 import { classHighlighter } from "@lezer/highlight";
 import { setDiagnostics } from "@codemirror/lint";
 import { built, onOpen, typeText, typedText } from "./page.mjs";
+import { filesEditor } from "./files-editor.mjs";
 import { diagnostics, located, refusedWords } from "../common/compiler-words.mjs";
 import { listed, polishNumber } from "../common/number-words.mjs";
 import { programNameProblem } from "../common/program-name.mjs";
@@ -69,11 +70,33 @@ const textOf = (name) => texts.get(name) ?? stored(name) ?? original(name);
 let current = null;
 const running = new Map();
 const runningText = (name) => running.get(name) ?? original(name);
-// Whether the editor's text is the program that runs: said beside it.
+// Each program's files, and those it runs with now (none, till it is built).
+const programFiles = filesEditor({
+  list: $("edit-files-list"),
+  form: $("add-file"),
+  field: $("add-file-name"),
+  status: $("edit-files-status"),
+  key: (name) => `${storageKey(name)}:pliki`,
+  changed: () => showEditState(),
+});
+const runningFiles = new Map();
+const NO_FILES = JSON.stringify([]);
+// Whether the editor's text and files are the program that runs: said beside it.
 function showEditState() {
-  const text = !current || view.state.doc.toString() === runningText(current) ? "" : "Kod w edytorze różni się od uruchomionego programu: naciśnij „Uruchom”, aby go skompilować i uruchomić.";
+  const text = !current
+    ? ""
+    : view.state.doc.toString() !== runningText(current)
+      ? "Kod w edytorze różni się od uruchomionego programu: naciśnij „Uruchom”, aby go skompilować i uruchomić."
+      : programFiles.signature(current) !== (runningFiles.get(current) ?? NO_FILES)
+        ? "Pliki programu różnią się od tych, z którymi go uruchomiono: naciśnij „Uruchom”, aby uruchomić go z nowymi."
+        : "";
   if (editState.textContent !== text) editState.textContent = text;
 }
+// A program's entry of the trace table with the files it is to start with.
+const withFiles = (entry, name) => {
+  const files = programFiles.entryFiles(name);
+  return files ? { ...entry, files } : entry;
+};
 
 // The editor drawn as the page is, light or dark as the browser asks (its
 // gutters, cursor, selection and tooltips), its code coloured by the page's
@@ -229,6 +252,7 @@ onOpen((name) => {
   if (name === current) return;
   current = name;
   const text = textOf(name);
+  programFiles.open(name);
   setText(text);
   compiler.postMessage({ prepare: true, name, source: text });
   showSaid("", name);
@@ -330,6 +354,8 @@ async function build(name = current, source = view.state.doc.toString()) {
   building = true;
   buildButton.disabled = true;
   tell(ready ? "Trwa kompilowanie programu…" : "Program zostanie skompilowany, gdy kompilator się wczyta…");
+  // (The files as they are now, as the source is.)
+  const files = { entry: withFiles({}, name), signature: programFiles.signature(name) };
   const answer = await asked({ name, source });
   building = false;
   buildButton.disabled = false;
@@ -349,6 +375,7 @@ async function build(name = current, source = view.state.doc.toString()) {
   // (Another program opened since: this build is let go.)
   if (!fresh && name !== current) return false;
   running.set(name, source);
+  runningFiles.set(name, files.signature);
   if (fresh) {
     current = name;
     setText(source);
@@ -356,7 +383,7 @@ async function build(name = current, source = view.state.doc.toString()) {
   if (name === current) showSaid(answer.said ?? "", name, answer.refused);
   tell("Program skompilowany i uruchomiony.");
   showEditState();
-  built(name, traceOf(answer.table, name), answer.module);
+  built(name, { ...traceOf(answer.table, name), ...files.entry }, answer.module);
   if (fresh) listChoices(name);
   return true;
 }
@@ -422,7 +449,7 @@ $("save-form").addEventListener("submit", async (event) => {
     const html = await teacherPage(await lightPage(), {
       title,
       introduction: introduction.length > 0 ? introduction : [OWN_INTRODUCTION],
-      entries: names.map((name) => [name, traceOf(answer.table, name)]),
+      entries: names.map((name) => [name, withFiles(traceOf(answer.table, name), name)]),
       module: await optimised(answer.module),
     });
     const file = fileNameOf(title);

@@ -193,6 +193,65 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       await browser.open(`${pageUrl}#sidekind`);
     });
 
+    test("a program's files: added, read and written by it once built, kept when the page is opened again, removed", async () => {
+      const summing = [
+        "// Suma dwóch liczb z pliku dane.txt, zapisana też w pliku wynik.txt.",
+        "#include <fstream>",
+        "#include <iostream>",
+        "",
+        "int main()",
+        "{",
+        '    std::ifstream dane("dane.txt");',
+        "    int a, b;",
+        "    if (!(dane >> a >> b)) {",
+        '        std::cout << "Brak danych\\n";',
+        "        return 1;",
+        "    }",
+        '    std::ofstream("wynik.txt") << a + b << "\\n";',
+        '    std::cout << "Suma: " << a + b << "\\n";',
+        "}",
+        "",
+      ].join("\n");
+      await browser.open(`${pageUrl}#evenum`);
+      await until("the editor's text", editorText, (got) => got.includes("parzyst"));
+      await pasteProgram(summing, '    std::ofstream("wynik.txt") << a + b << "\\n";');
+      const fileStatus = () => document.getElementById("edit-files-status").textContent;
+      // A name no file may have, then a good one: its text typed in its field.
+      await browser.click("#add-file-name");
+      await browser.keys("../dane.txt");
+      await browser.press("Enter");
+      await until("the name refused", fileStatus, (text) => text === "„../dane.txt” nie może być nazwą pliku: nie może zawierać znaku / ani \\ ani zaczynać się od kropki.");
+      await browser.evaluate(() => (document.getElementById("add-file-name").value = ""));
+      await browser.keys("dane.txt");
+      await browser.press("Enter");
+      await until("the file added", fileStatus, (text) => text === "Plik dane.txt dodany: wpisz jego treść.");
+      assert.equal(await browser.evaluate(() => document.activeElement.labels[0].textContent), "Plik dane.txt");
+      await browser.keys("3 4");
+      await browser.click("#build");
+      await status(/^Program skompilowany i uruchomiony\.$/, 180);
+      await until("its answer", byId, (text) => text === "Suma: 7\n", 60, "screen");
+      await until("the file it wrote", byId, (text) => text.includes("wynik.txt") && text.includes("7\n"), 10, "files-list");
+      // A change of the file is the program's from its next build on.
+      await browser.click("#edit-files-list textarea");
+      await browser.press("End");
+      await browser.keys("0");
+      await until("the files said changed", byId, (text) => /^Pliki programu różnią się od tych, z którymi go uruchomiono/.test(text), 10, "edit-state");
+      // Opened again: the files are there, as they were left.
+      await browser.open("about:blank");
+      await browser.open(`${pageUrl}#evenum`);
+      await until("the file kept", () => Array.from(document.querySelectorAll("#edit-files-list textarea"), (field) => `${field.labels[0].textContent}: ${field.value}`).join(), (got) => got === "Plik dane.txt: 3 40");
+      await browser.evaluate(() => (window.confirm = () => true));
+      await browser.click("#edit-files-list button");
+      await until("the file removed", fileStatus, (text) => text === "Plik dane.txt usunięty.");
+      await until("the editor's text", editorText, (got) => got.includes("Brak danych"));
+      await browser.click("#build");
+      await status(/^Program skompilowany i uruchomiony\.$/, 180);
+      await until("no file to read", byId, (text) => text === "Brak danych\n", 60, "screen");
+      await browser.click("#original");
+      await until("the original text", editorText, (got) => got.includes("parzyst"));
+      await browser.open(`${pageUrl}#sidekind`);
+    });
+
     // (In a browser of its own: in Chromium, the editor's page opened again
     // in the tab where a page was saved and opened has been stopped.)
     test("a teacher's page: two programs written in the editor, saved as a light page, which runs them step by step with no compiler in it", async (t) => {
