@@ -30,6 +30,9 @@ const markOf = (span) => MARKS.find((mark) => span.classList.contains(mark)) ?? 
 export const newScreen = () => ({ nodes: [], atLineStart: true, chars: 0, scrolledOff: 0, note: null });
 
 const breaks = (text) => text.split("\n").length - 1;
+// The lines a span stands for: its own, or, where a run left lines out,
+// those it says were.
+const linesOf = (node) => (node.dataset.lines !== undefined ? Number(node.dataset.lines) : breaks(node.textContent));
 
 // `frame`: the page's render scheduler (frames.mjs).
 export function screenView(screen, input, frame) {
@@ -119,7 +122,7 @@ export function screenView(screen, input, frame) {
         view.nodes.push(last);
         added.push(last);
       };
-      for (const [text, kind] of parts) {
+      for (const [text, kind, lines] of parts) {
         if (text === "") continue;
         view.chars += text.length;
         const mark = kind === "" || kind === "error" || kind === "left" ? kind : "typed";
@@ -132,6 +135,7 @@ export function screenView(screen, input, frame) {
           }
           apart = false;
         }
+        if (kind === "left") last.dataset.lines = Number(last.dataset.lines ?? 0) + lines;
         view.atLineStart = text.endsWith("\n");
       }
       const gone = new Set([...dropped, ...scrollOff(view)]);
@@ -156,16 +160,16 @@ function letGo(view, parts) {
   let i = parts.length;
   while (i > 0 && room >= parts[i - 1][0].length) room -= parts[--i][0].length;
   if (i === 0) return [parts, []];
-  const [text, kind] = parts[i - 1];
+  const [text, kind, stands] = parts[i - 1];
   const cut = text.length - room;
-  let lines = breaks(text.slice(0, cut));
-  for (const [earlier] of parts.slice(0, i - 1)) lines += breaks(earlier);
-  for (const node of view.nodes) lines += breaks(node.textContent);
+  let lines = kind === "left" ? stands : breaks(text.slice(0, cut));
+  for (const [earlier, earlierKind, more] of parts.slice(0, i - 1)) lines += earlierKind === "left" ? more : breaks(earlier);
+  for (const node of view.nodes) lines += linesOf(node);
   const dropped = view.nodes;
   view.nodes = [];
   view.chars = 0;
   noteScrolledOff(view, lines);
-  return [[[text.slice(cut), kind], ...parts.slice(i)], dropped];
+  return [[...(kind === "left" ? [] : [[text.slice(cut), kind]]), ...parts.slice(i)], dropped];
 }
 
 // Lets go of the first spans of `view` while it holds more than
@@ -174,9 +178,9 @@ function scrollOff(view) {
   let drop = 0;
   let lines = 0;
   while (view.chars > SCROLLBACK && drop < view.nodes.length - 1) {
-    const text = view.nodes[drop++].textContent;
-    view.chars -= text.length;
-    lines += breaks(text);
+    const node = view.nodes[drop++];
+    view.chars -= node.textContent.length;
+    lines += linesOf(node);
   }
   if (drop === 0) return [];
   noteScrolledOff(view, lines);

@@ -1,7 +1,8 @@
 // What a screen shows of a program's dialogue, as parts of text, each
 // [text, kind]: the program's output (kind ""), what it wrote to its error
-// stream ("error"), text typed to it ("typed"),
-// of which, on a step's screen, the part the program has taken by then
+// stream ("error"), text typed to it ("typed"), a line that says what a
+// run left out ("left", with a third element: how many lines it stands
+// for), of which, on a step's screen, the part the program has taken by then
 // ("typed taken"), and text typed after the program ended, which it never
 // read ("after"). The live screen and a step's screen are both made here,
 // from a run's events and the pieces typed, so that they agree on where
@@ -42,10 +43,13 @@ export function transcript(run, pieces, { seen = UNSEEN, step = null } = {}) {
   for (let i = 0; i < end; i++) {
     const event = events[i];
     const n = gap && i >= gap.at ? i + gap.count : i; // its number, those left out counted
-    if (gap && i === gap.at && (step || n > shown)) {
+    // (Live, the gap holds what the screen has not shown: events after the
+    // last it showed, or what that one had grown by once it was let go.)
+    if (gap && i === gap.at && (step || n > shown || event.lines > lines)) {
       // (On a step's screen, the lines after the events before the gap.)
       const before = step && i > 0 ? linesAfter(events[i - 1], texts[i - 1]) : lines;
-      addPart(parts, leftOutWords(event.lines - before), "left");
+      // (With the count of lines it stands for, as a screen that lets go of it counts them.)
+      parts.push([leftOutWords(event.lines - before), "left", event.lines - before]);
     }
     if (event.out) {
       const text = texts[i];

@@ -1127,3 +1127,26 @@ test("what libc++ says it would have thrown, read from the end of the error stre
   const said = stoppedBy(new Aborted(), null, () => 0, () => rows[1][0]);
   assert.deepEqual(said, { why: "abort", thrown: "invalid_argument", message: "stoi: no conversion" });
 });
+
+test("the live screen past what a run's log left out: said with the lines it held, the growth of the last event shown among them", () => {
+  const s = session();
+  const line = (text, lines) => ({ ...out(text), lines });
+  // Shown: "a\n" and the start of a third event, "b\n".
+  const seen = transcript({ events: [line("a\n", 0), line("x", 1), line("b\n", 1)], exitStatus: null, read: 0 }, s.pieces).seen;
+  assert.deepEqual(seen, { events: 3, chars: 2, lines: 2, echoed: 0 });
+  const rows = [
+    // [the gap, the first event after it (its line breaks before it), what the screen adds]
+    // The third grew by "c\nd\n" and was let go, with nothing after it: two lines left out.
+    [{ at: 2, count: 1 }, line("e\n", 4), [["(… tu pominięto 2 wiersze …)\n", "left", 2], ["e\n", ""]]],
+    // Let go with three events after it: as many as they held.
+    [{ at: 2, count: 4 }, line("e\n", 12), [["(… tu pominięto 10 wierszy …)\n", "left", 10], ["e\n", ""]]],
+    // Let go as it was shown: nothing is said.
+    [{ at: 2, count: 1 }, line("e\n", 2), [["e\n", ""]]],
+    // A gap before it: what it held was shown; the third's growth shows.
+    [{ at: 1, count: 1 }, line("b\nc\n", 1), [["c\n", ""]]],
+  ];
+  for (const [gap, first, parts] of rows) {
+    const events = gap.at === 2 ? [line("a\n", 0), line("x", 1), first] : [line("a\n", 0), first];
+    assert.deepEqual(transcript({ events, gap: { ...gap, out: 0, err: 0 }, exitStatus: null, read: 0 }, s.pieces, { seen }).parts, parts, JSON.stringify(gap));
+  }
+});

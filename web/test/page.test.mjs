@@ -1030,22 +1030,25 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       await until("the step it stopped at", () => /^Krok \d+ z \d+: wiersz 18\b/.test(document.getElementById("step-text").textContent), true);
     });
 
-    test("a program that writes 120,000 lines runs to its end: all of them on the screen, in order, those it left out counted; its last in the step's screen", { skip: !lessons }, async () => {
+    test("a program that writes 200,000 lines runs to its end: the last 1,000,000 characters on the screen, in order, those it left out counted; its last in the step's screen", { skip: !lessons }, async () => {
       await openLesson("lines");
-      await enter("120000");
-      await until("the last line", () => document.getElementById("screen").textContent.endsWith("\n119999\n120000\n"), true);
+      await enter("200000");
+      await until("the last line", () => document.getElementById("screen").textContent.endsWith("\n199999\n200000\n"), true);
       const parts = await browser.evaluate(() => Array.from(document.getElementById("screen").children, (span) => [span.className, span.textContent]));
-      let next = 1;
-      for (const [kind, text] of parts) {
-        if (kind === "typed") continue;
-        const left = kind === "left" && text.match(/^\(… tu pominięto ([\d\u00a0]+) wiersz/);
+      // Atop, how many lines the screen let go of (the typed line one of them).
+      const [note, ...shown] = parts;
+      const [, scrolledOff] = note[1].match(/^\(Ekran mieści ostatnie 1\u00a0000\u00a0000 znaków: pominięto ([\d\u00a0]+) wcześniejsz(?:y wiersz|e wiersze|ych wierszy)\.\)$/);
+      let next = Number(scrolledOff.replaceAll("\u00a0", ""));
+      for (const [kind, text] of shown) {
+        const left = kind.includes("left") && text.match(/^\(… tu pominięto ([\d\u00a0]+) wiersz/);
         if (left) next += Number(left[1].replaceAll("\u00a0", ""));
         else for (const line of text.split("\n").slice(0, -1)) assert.equal(line, String(next++));
       }
-      assert.equal(next, 120001);
+      assert.equal(next, 200001);
+      assert.ok(shown.reduce((chars, [, text]) => chars + text.length, 0) <= 1000000);
       assert.equal(await browser.evaluate(state), "waiting");
       await clickStep("#step-last");
-      assert.match(await browser.evaluate(() => document.getElementById("step-screen").textContent), /\n119999\n120000\n$/);
+      assert.match(await browser.evaluate(() => document.getElementById("step-screen").textContent), /\n199999\n200000\n$/);
     });
 
     test("the error stream on the screen, in order with the output, red and said as such; in the step's screen too", { skip: !lessons }, async () => {
