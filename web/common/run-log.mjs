@@ -1,16 +1,16 @@
 // What a run wrote and which of the pieces typed to it it began to read, in
 // order, as a terminal's scrollback keeps it: however much a program
-// writes, the log holds its first HEAD bytes and its last TAIL, and counts
-// what it left out between them. No DOM.
+// writes, the log holds its first HEAD bytes and, of its last, at most TAIL
+// and at least half of that, and counts what it left out between. No DOM.
 //
 // Its events (runs.mjs): { out } for bytes written, { out, err: true } for
 // bytes written to the error stream, { typed, count } for pieces the
 // program began to read one after another; each with `lines`, the line
-// breaks the run had written (to both streams) before it. A step refers to the events
-// before it by their count, so an event a step's count ends at is never
-// added to; where nothing does, writes go into the event before them, and
-// a loop that writes a million times makes a few dozen events, not a
-// million. Which events merge and which are left out depends only on what
+// breaks the run had written (to both streams) before it. A step refers to
+// the events before it by their count, so an event a kept step's count
+// ends at is never added to; where none does, writes go into the event
+// before them, and a loop that writes a million times makes a few dozen
+// events, not a million. Which events merge and which are left out depends only on what
 // the program writes and where its steps are, never on the clock, so that
 // a run from the start on more input counts the events before its new
 // ones as the run before it did.
