@@ -91,3 +91,8 @@ test("the page's help is filled with the same figures, as Polish writes numbers"
   const help = readFileSync(new URL("web/browser/page.html", root), "utf8");
   for (const key of Object.keys(words)) assert.ok(help.includes(key), `page.html uses ${key}`);
 });
+
+test("CHANGELOG.md's lines fit the 80 columns of the Debian changelog made from it", () => {
+  const long = read("CHANGELOG.md").split("\n").map((line, i) => [i + 1, line]).filter(([, line]) => [...line].length > 80);
+  assert.deepEqual(long, []);
+});
