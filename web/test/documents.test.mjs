@@ -93,6 +93,6 @@ test("the page's help is filled with the same figures, as Polish writes numbers"
 });
 
 test("CHANGELOG.md's lines fit the 80 columns of the Debian changelog made from it", () => {
-  const long = read("CHANGELOG.md").split("\n").map((line, i) => [i + 1, line]).filter(([, line]) => [...line].length > 80);
+  const long = readFileSync(new URL("CHANGELOG.md", root), "utf8").split("\n").map((line, i) => [i + 1, line]).filter(([, line]) => [...line].length > 80);
   assert.deepEqual(long, []);
 });
