@@ -10,11 +10,11 @@
 // programs chosen (light-page.mjs): built, made small by the optimiser (in
 // a worker of its own, optimiser.mjs), with no compiler in it.
 import { EditorView, basicSetup } from "codemirror";
-import { Compartment, EditorState } from "@codemirror/state";
+import { Compartment, EditorState, Prec } from "@codemirror/state";
 import { keymap } from "@codemirror/view";
 import { indentWithTab } from "@codemirror/commands";
 import { cpp } from "@codemirror/lang-cpp";
-import { syntaxHighlighting } from "@codemirror/language";
+import { indentUnit, syntaxHighlighting } from "@codemirror/language";
 import { classHighlighter } from "@lezer/highlight";
 import { setDiagnostics } from "@codemirror/lint";
 import { built, onOpen, typeText, typedText } from "./page.mjs";
@@ -101,7 +101,10 @@ const withFiles = (entry, name) => {
 // The editor drawn as the page is, light or dark as the browser asks (its
 // gutters, cursor, selection and tooltips), its code coloured by the page's
 // style (page.css: each kind of word by a class, readable in both), and its
-// long lines wrapped, so that a phone's screen shows them whole.
+// long lines wrapped, so that a phone's screen shows them whole. It indents
+// by 4 spaces, as the programs are written; a `(`, `[` or quote typed is
+// closed for the learner, but not a `{`, whose `}` a learner types too
+// some lines below (closed, it came twice: „extraneous closing brace”).
 const dark = matchMedia("(prefers-color-scheme: dark)");
 const scheme = new Compartment();
 const stateOf = (text) =>
@@ -113,6 +116,8 @@ const stateOf = (text) =>
       scheme.of(EditorView.darkTheme.of(dark.matches)),
       syntaxHighlighting(classHighlighter),
       EditorView.lineWrapping,
+      indentUnit.of("    "),
+      Prec.highest(EditorState.languageData.of(() => [{ closeBrackets: { brackets: ["(", "[", "'", '"'] } }])),
       keymap.of([indentWithTab]),
       cpp(),
       EditorView.contentAttributes.of({ "aria-labelledby": "editor-heading", "aria-describedby": "editor-hint", tabindex: "0" }),
@@ -331,19 +336,25 @@ function showSaid(text, name, refused = []) {
 }
 
 // A new program, made from a first text of its own (or from the one kept
-// for its name), built, and opened.
+// for its name), built, and opened. What is wrong with it is said beside
+// the form, which the list shows (the build's status is the program's).
 const FIRST_TEXT = '// Nowy program.\n#include <iostream>\n\nint main()\n{\n    std::cout << "Witaj!\\n";\n}\n';
 $("new-program").addEventListener("submit", async (event) => {
   event.preventDefault();
   const field = $("new-name");
   const name = field.value.trim();
+  const status = $("new-status");
   const problem = programNameProblem(name);
-  if (problem) return tell(`„${name}” nie może być nazwą programu: ${problem}.`);
-  if (made.has(name) || document.querySelector(`script[data-program="${name}"]`)) return tell(`Program ${name} jest już na liście.`);
+  if (problem) return tell(`„${name}” nie może być nazwą programu: ${problem}.`, status);
+  if (made.has(name) || document.querySelector(`script[data-program="${name}"]`)) return tell(`Program ${name} jest już na liście.`, status);
   made.set(name, FIRST_TEXT);
   field.value = "";
+  tell("", status);
   const text = textOf(name);
-  if (!(await build(name, text))) made.delete(name);
+  if (!(await build(name, text))) {
+    made.delete(name);
+    tell(buildStatus.textContent, status);
+  }
 });
 
 // The program built from the editor's text (or `name` from `source`) and,

@@ -182,6 +182,11 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       // (The field asks for a C++ name, so the form is not sent.)
       assert.equal(await browser.evaluate(() => document.querySelectorAll("#programs li").length), 7);
       await browser.evaluate(() => (document.getElementById("new-name").value = ""));
+      // A name taken: said beside the form, where the list is.
+      await browser.keys("sidekind");
+      await browser.press("Enter");
+      await until("the name taken", byId, (text) => text === "Program sidekind jest już na liście.", 10, "new-status");
+      await browser.evaluate(() => (document.getElementById("new-name").value = ""));
       await browser.keys("powitanie");
       await browser.press("Enter");
       await status(/^Program skompilowany i uruchomiony\.$/, 180);
@@ -190,6 +195,15 @@ for (const engine of (ENGINES ?? engines.join(",")).split(",")) {
       assert.equal(await browser.evaluate(() => document.querySelector("#programs li:last-child button").textContent), "powitanie – nowy program");
       assert.equal(await browser.evaluate(() => location.hash), "#powitanie");
       await until("its text", editorText, (got) => got.includes('std::cout << "Witaj!\\n";'));
+      // A function typed key by key, as a learner types it: indented by 4
+      // spaces, its braces once each.
+      await browser.evaluate(() => document.querySelector("#code .cm-content").focus() ?? true);
+      await browser.press("Control+End");
+      for (const line of ["int f()", "{", "return 1;", "}"]) {
+        await browser.keys(line);
+        if (line !== "}") await browser.press("Enter");
+      }
+      await until("the function typed", editorText, (got) => got.endsWith("}\nint f()\n{\n    return 1;\n}"));
       await browser.open(`${pageUrl}#sidekind`);
     });
 
