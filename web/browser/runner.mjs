@@ -1,7 +1,7 @@
 // The page's runs, in a worker of their own, so that however long a run
 // takes (a paste of thousands of lines is read line by line, each run from
 // the start), the page never stops drawing or taking keys. The page
-// (page.mjs) starts it from this code, inlined by web/build.mjs.
+// (page.mjs) starts it from this code, inlined by web/tools/build.mjs.
 //
 // Messages from the page:
 //   { module }: the programs' module, gzipped, in base64 (or its bytes, as

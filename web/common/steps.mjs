@@ -1,4 +1,4 @@
-// What the steps of a traced run are made of, for web/trace-steps.mjs,
+// What the steps of a traced run are made of, for web/common/trace-steps.mjs,
 // which records them: at each line a program reaches, the line, the calls
 // it is in, each with its local variables' values, its program-wide
 // variables' values, and how much of its input it has taken and of its

@@ -1,5 +1,5 @@
 // The steps of a run of a module traced from its debug information
-// (web/trace/instrument.mjs; its table is web/trace/table.mjs's), as a
+// (web/tools/trace/instrument.mjs; its table is web/tools/trace/table.mjs's), as a
 // debugger's `step` stops at them: from the calls its code makes at each
 // statement's site, where a function begins and where it returns. No DOM.
 //
@@ -21,7 +21,7 @@ export const NOT_GIVEN = 0xaa;
 const MAX_ELEMENTS = 100;
 
 // Records the steps of one run of `program` (its entry of the trace table,
-// web/trace/table.mjs): wraps the run's `read` and `write` (web/wasi.mjs)
+// web/tools/trace/table.mjs): wraps the run's `read` and `write` (web/common/wasi.mjs)
 // to count the bytes, and gives the trace's callbacks. `steps` fills as
 // the run goes; `skipped` counts the steps left out past MAX_STEPS;
 // `reached` holds every line reached, also in the steps left out;

@@ -8,7 +8,7 @@
 // says so, and where it returns one that hands on what it returns. The
 // calls go to functions of the trace's runtime linked into the module,
 // which pass them on to the page. What the page needs to show the steps is
-// the table (web/trace/table.mjs) made beside the new module, which keeps
+// the table (web/tools/trace/table.mjs) made beside the new module, which keeps
 // no debug information: its addresses would no longer be true.
 import { FormatError, Reader } from "./bytes.mjs";
 import { wasmSections } from "./wasm-sections.mjs";
@@ -46,7 +46,7 @@ const OP = { globalSet: 0x24, localSet: 0x21, block: 0x02, loop: 0x03, else: 0x0
 // `bytes`: the module; `programOf(path)`: the program a source file is
 // the source of ("sidekind" for "sidekind/main.cpp"), or null for any other
 // (the library's headers). Returns { module (the new module's bytes), table
-// (web/trace/table.mjs), refused: [{ program, path, line, why }] (the
+// (web/tools/trace/table.mjs), refused: [{ program, path, line, why }] (the
 // variables the trace cannot show, each left out of the table) }.
 export function instrument(bytes, programOf) {
   const sections = wasmSections(bytes);
@@ -278,7 +278,7 @@ export function instrument(bytes, programOf) {
   return { module, table: tableOf(functions, sites, globals), refused };
 }
 
-// The table's programs (web/trace/table.mjs) from the functions and sites:
+// The table's programs (web/tools/trace/table.mjs) from the functions and sites:
 // a program's sites are one run of ids, as its functions are its unit's.
 function tableOf(functions, sites, globals) {
   const programs = {};

@@ -1,6 +1,6 @@
 // The trace's runtime, linked into a traced module: the functions the
-// code put into a program's own functions calls (web/trace/instrument.mjs),
-// which pass each call on to the page's imports "trace" (web/trace/table.mjs
+// code put into a program's own functions calls (web/tools/trace/instrument.mjs),
+// which pass each call on to the page's imports "trace" (web/tools/trace/table.mjs
 // says what each means). Before each step and return, the program's output
 // so far is flushed, so that what it wrote is on the screen, and the page
 // is told how many bytes of input the program has read from the console

@@ -1,6 +1,6 @@
 // The trace table: what the page needs to show a traced module's steps,
-// made at build time beside the module (web/trace/instrument.mjs), and
-// read by the page (web/trace-steps.mjs). Its format, version 1, as
+// made at build time beside the module (web/tools/trace/instrument.mjs), and
+// read by the page (web/common/trace-steps.mjs). Its format, version 1, as
 // JSON:
 //
 //   { version: 1, programs: { <name>: program } }
@@ -64,7 +64,7 @@ export const MAX_ROWS = 100;
 
 const KINDS = { bool: "bool", float: "float", signed: "signed", unsigned: "unsigned", "signed char": "char", "unsigned char": "char" };
 
-// A variable of `type` (web/trace/dwarf-types.mjs) named `name` as rows:
+// A variable of `type` (web/tools/trace/dwarf-types.mjs) named `name` as rows:
 // { type (its C++ name), indirect, rows }, or { why } it cannot be shown,
 // in the words a teacher reads after "zmienna <name>".
 export function rowsOf(type, name) {
