@@ -2,7 +2,7 @@
 // keeps its end (and the field, while it has the focus) in view, and
 // copies its text as it is.
 import { SCROLLBACK, scrolledOffWords } from "../common/scrollback-words.mjs";
-import { lineBlocks } from "../common/transcript.mjs";
+import { lineBlocks, lineBreaks, partLines } from "../common/transcript.mjs";
 
 // Many lines at once (a paste of thousands) go in blocks of LINES whole
 // lines each, which the browser lays out only when they are in view, so the
@@ -29,10 +29,9 @@ const markOf = (span) => MARKS.find((mark) => span.classList.contains(mark)) ?? 
 // a program opened again shows its screen as it was.)
 export const newScreen = () => ({ nodes: [], atLineStart: true, chars: 0, scrolledOff: 0, note: null });
 
-const breaks = (text) => text.split("\n").length - 1;
 // The lines a span stands for: its own, or, where a run left lines out,
 // those it says were.
-const linesOf = (node) => (node.dataset.lines !== undefined ? Number(node.dataset.lines) : breaks(node.textContent));
+const linesOf = (node) => (node.dataset.lines !== undefined ? Number(node.dataset.lines) : lineBreaks(node.textContent));
 
 // `frame`: the page's render scheduler (frames.mjs).
 export function screenView(screen, input, frame) {
@@ -162,8 +161,8 @@ function letGo(view, parts) {
   if (i === 0) return [parts, []];
   const [text, kind, stands] = parts[i - 1];
   const cut = text.length - room;
-  let lines = kind === "left" ? stands : breaks(text.slice(0, cut));
-  for (const [earlier, earlierKind, more] of parts.slice(0, i - 1)) lines += earlierKind === "left" ? more : breaks(earlier);
+  let lines = partLines([text.slice(0, cut), kind, stands]);
+  for (const part of parts.slice(0, i - 1)) lines += partLines(part);
   for (const node of view.nodes) lines += linesOf(node);
   const dropped = view.nodes;
   view.nodes = [];

@@ -72,8 +72,12 @@ export function transcript(run, pieces, { seen = UNSEEN, step = null } = {}) {
   return { parts, seen: { events: shown, chars, lines, echoed } };
 }
 
+// The line breaks in `text`; those a part of the screen stands for (a
+// "left" part's, those it says were left out).
+export const lineBreaks = (text) => text.split("\n").length - 1;
+export const partLines = ([text, kind, stands]) => (kind === "left" ? stands : lineBreaks(text));
 // The line breaks a run had written once it had written `event` (`text`).
-const linesAfter = (event, text) => event.lines + (event.out ? text.split("\n").length - 1 : 0);
+const linesAfter = (event, text) => event.lines + (event.out ? lineBreaks(text) : 0);
 
 // Pieces from..to-1 as typed, those the program had taken by byte `upTo`
 // marked, with the piece it was taking in two.

@@ -35,7 +35,7 @@ export const HOOKS = {
 
 // The loads (0x28–0x35) and stores (0x36–0x3e), each store with the type
 // of the value it stores.
-const LOADS = [0x28, 0x35];
+const isLoad = (op) => op >= 0x28 && op <= 0x35;
 const STORED = { 0x36: "i32", 0x37: "i64", 0x38: "f32", 0x39: "f64", 0x3a: "i32", 0x3b: "i32", 0x3c: "i64", 0x3d: "i64", 0x3e: "i64" };
 
 // What goes first where several are put at one place.
@@ -264,10 +264,10 @@ export function instrument(bytes, programOf) {
     const values = {};
     const get = (index) => concat([Uint8Array.of(OP.localGet), uleb(index)]);
     return ops
-      .filter((op) => op.op >= LOADS[0] && op.op <= 0x3e && op.at >= from)
+      .filter((op) => (isLoad(op.op) || op.op in STORED) && op.at >= from)
       .map((op) => {
         const check = concat([Uint8Array.of(OP.i32const), sleb(offsetOf(op)), Uint8Array.of(OP.call), uleb(hooks.checked)]);
-        if (op.op <= LOADS[1]) return { at: op.at, code: check, order: ORDER.check };
+        if (isLoad(op.op)) return { at: op.at, code: check, order: ORDER.check };
         const value = (values[STORED[op.op]] ??= local(STORED[op.op]));
         return { at: op.at, code: concat([Uint8Array.of(OP.localSet), uleb(value), check, get(value)]), order: ORDER.check };
       });
